@@ -1,0 +1,25 @@
+// Gregorian date arithmetic for the month grid, the holidays and the store:
+// day counts, weekdays and OLE automation dates, correct for every year the
+// platform's dates allow (the proleptic Gregorian calendar throughout).
+#pragma once
+
+#include <cstdint>
+
+// Days since 1 January 1970 (negative before it).
+std::int64_t daysFromCivil(int year, int month, int day);
+
+struct CivilDate {
+    int year;
+    int month;
+    int day;
+};
+CivilDate civilFromDays(std::int64_t days);
+
+// Days since 30 December 1899, the epoch of OLE automation dates.
+double oleDateOf(int year, int month, int day);
+
+// 0 = Sunday ... 6 = Saturday.
+int weekdayOfDays(std::int64_t days);
+
+bool isLeapYear(int year);
+bool isValidDate(int year, int month, int day);

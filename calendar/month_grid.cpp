@@ -1,0 +1,120 @@
+#include "calendar/month_grid.h"
+
+#include "calendar/dates.h"
+#include "calendar/holidays.h"
+#include "platform/clock.h"
+#include "settings/settings.h"
+#include "store/month_query.h"
+
+MonthGrid monthGrid;
+
+int daysInMonth(int year, int month)
+{
+    int nextYear = month == 12 ? year + 1 : year;
+    int nextMonth = month == 12 ? 1 : month + 1;
+    return static_cast<int>(oleDateOf(nextYear, nextMonth, 1) - oleDateOf(year, month, 1));
+}
+
+int weekdayOf(int year, int month, int day)
+{
+    return weekdayOfDays(daysFromCivil(year, month, day));
+}
+
+int firstDayOfWeek()
+{
+    return Settings.FirstDayWeek < 7 ? Settings.FirstDayWeek : 0;
+}
+
+int weekdayOfColumn(int column)
+{
+    return (column + firstDayOfWeek()) % 7;
+}
+
+int cellOfDay(int day)
+{
+    int last = 0;
+    for (int i = 0; i < cellCount; ++i) {
+        const DayCell& cell = monthGrid.cells[i];
+        if (cell.kind != CellInMonth)
+            continue;
+        if (cell.day == day)
+            return i;
+        last = i;
+    }
+    return last;
+}
+
+void clearCells()
+{
+    for (int i = 0; i < cellCount; ++i) {
+        DayCell& cell = monthGrid.cells[i];
+        bool hadEntries = !cell.appointments.empty();
+        cell.day = 0;
+        cell.weekday = 0;
+        cell.kind = CellLeading;
+        cell.isHoliday = 0;
+        cell.isToday = 0;
+        cell.holidayName = nullptr;
+        cell.appointmentCount = 0;
+        if (hadEntries)
+            freeDayEntries(i);
+    }
+}
+
+int buildMonth(const SYSTEMTIME& date)
+{
+    const int year = date.wYear;
+    const int month = date.wMonth;
+    const int days = daysInMonth(year, month);
+    const int first = firstDayOfWeek();
+
+    SYSTEMTIME shown{};
+    shown.wYear = static_cast<WORD>(year);
+    shown.wMonth = static_cast<WORD>(month);
+    shown.wDay = 1;
+    shown.wDayOfWeek = static_cast<WORD>(weekdayOf(year, month, 1));
+    monthGrid.displayedMonth = shown;
+
+    const int lead = (shown.wDayOfWeek - first + 7) % 7;
+
+    SYSTEMTIME now = localNow();
+    const int todayDay = (now.wYear == year && now.wMonth == month) ? now.wDay : 0;
+
+    clearCells();
+
+    HolidayList holidays;
+    computeHolidays(shown, holidays);
+
+    for (int i = 0; i < cellCount; ++i) {
+        DayCell& cell = monthGrid.cells[i];
+        cell.weekday = static_cast<BYTE>((first + i % 7) % 7);
+        if (i < lead) {
+            cell.kind = CellLeading;
+            continue;
+        }
+        if (i >= lead + days) {
+            cell.kind = CellTrailing;
+            continue;
+        }
+        const int d = i - lead + 1;
+        cell.kind = CellInMonth;
+        cell.day = static_cast<BYTE>(d);
+        if (d == todayDay) {
+            cell.isToday = 1;
+            if (monthGrid.cursor == noCursor)
+                monthGrid.cursor = static_cast<short>(i);
+        }
+        for (const HolidayEntry& entry : holidays.entries) {
+            if (entry.day == 0)
+                break;
+            if (entry.day == d) {
+                cell.isHoliday = 1;
+                cell.holidayName = entry.name;
+                break;
+            }
+        }
+    }
+
+    queryMonthAppointments(shown);
+    return 1;
+}

@@ -1,0 +1,11 @@
+// The local date and time as the program sees it. The companion and the tests
+// can fix the instant that counts as "now"; the program itself never does.
+#pragma once
+
+#include "platform/wintypes.h"
+
+SYSTEMTIME localNow();
+
+// Makes localNow() return the given instant from now on; nullptr restores the
+// real clock.
+void fixLocalNow(const SYSTEMTIME* instant);

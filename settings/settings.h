@@ -1,0 +1,45 @@
+// The user's settings: one program-wide record, read by every view.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <string>
+
+struct SettingsRecord {
+    // Colours, 0x00BBGGRR.
+    COLORREF BaseBg;
+    COLORREF DayBgTop;
+    COLORREF DayBgBtm;
+    COLORREF WeekBgTop;
+    COLORREF WeekBgBtm;
+    COLORREF TodayBgTop;
+    COLORREF TodayBgBtm;
+    COLORREF WeekDayFg;
+    COLORREF SundayFg;
+    COLORREF SatdayFg;
+    COLORREF HolidayFg;
+    COLORREF DayInfFg;
+    COLORREF TimeBarBg;
+    COLORREF Cursor;
+    COLORREF YMHeadFg;
+    COLORREF YoteiDefFg;
+    // Small numbers; sizes in 96-dpi layout units, font sizes in points.
+    BYTE FirstDayWeek;
+    BYTE BarStartTime;
+    BYTE BarEndTime;
+    BYTE MDayCellWidth;
+    BYTE MDayCellHeight;
+    BYTE MHeadCellHeight;
+    BYTE TimeBarHeight;
+    BYTE FSHead;
+    BYTE FSMonDay;
+    BYTE FSTimeBar;  // never stored: always the default
+    BYTE FSDayInfL;
+    BYTE FSDayInfS;
+    BYTE FSYotei;
+    std::wstring BaseFontName;
+};
+
+extern SettingsRecord Settings;
+
+void setDefaultSettings();

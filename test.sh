@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test under Wine
+# on a virtual display. Ends with CTest's summary; non-zero when anything fails.
+set -u
+source "$(dirname "$0")/scripts/common.sh"
+cd "$MIROVEL_ROOT"
+
+mirovel_install_missing || exit 1
+mkdir -p "$MIROVEL_BUILD"
+mirovel_build || exit 1
+mirovel_ensure_prefix 96 || { mirovel_log "test.sh: cannot create the Wine prefix"; exit 1; }
+mirovel_ensure_prefix 192 || { mirovel_log "test.sh: cannot create the 192-dpi Wine prefix"; exit 1; }
+
+xvfb-run -a -s "-screen 0 1280x1024x24" "$MIROVEL_ROOT/scripts/run-tests" "$@"

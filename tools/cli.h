@@ -1,0 +1,48 @@
+// Argument parsing and output for the console companion: UTF-8 with LF line
+// ends on standard output, one-line messages on standard error.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Exit codes of the companion.
+const int exitOk = 0;
+const int exitFailed = 1;
+const int exitUsage = 2;
+
+// A command's arguments after the command name, with its options taken out.
+struct CommandLine {
+    std::vector<std::wstring> positional;
+    std::vector<std::pair<std::wstring, std::wstring>> options;  // "--name", value ("" for a flag)
+
+    const std::wstring* option(std::wstring_view name) const;
+    bool flag(std::wstring_view name) const;
+};
+
+// Splits the arguments; `valued` names the options that take a value.
+// Returns false (after reporting) on an unknown option or a missing value.
+bool parseCommandLine(int argc, wchar_t** argv, const std::vector<std::wstring_view>& valued,
+                      const std::vector<std::wstring_view>& flags, CommandLine& out);
+
+// Strict decimal numbers and dates; nullopt for anything else.
+std::optional<int> parseNumber(std::wstring_view text);
+std::optional<SYSTEMTIME> parseYearMonth(std::wstring_view text);  // YYYY-MM
+std::optional<SYSTEMTIME> parseDate(std::wstring_view text);       // YYYY-MM-DD
+
+// The years the platform's dates allow.
+const int firstYear = 1601;
+const int lastYear = 9999;
+
+std::string toUtf8(std::wstring_view text);
+std::wstring fromUtf8(std::string_view text);
+
+// Writes UTF-8 text to standard output unchanged (no CR is added).
+void out(std::string_view text);
+void out(std::wstring_view text);
+
+// Reports a problem on one line of standard error and returns the exit code.
+int fail(int code, std::wstring_view message);

@@ -1,0 +1,6 @@
+// The companion's commands; each takes the arguments after its name and
+// returns the exit code.
+#pragma once
+
+int runHolidays(int argc, wchar_t** argv);
+int runMonth(int argc, wchar_t** argv);

@@ -1,0 +1,50 @@
+// mvtool: the console companion of Mirovel, for people and scripts.
+
+#include "tools/cli.h"
+#include "tools/commands.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <string_view>
+
+namespace {
+
+struct Command {
+    const wchar_t* name;
+    int (*run)(int argc, wchar_t** argv);
+    const char* usage;
+};
+
+const Command commands[] = {
+    {L"holidays", runHolidays, "mvtool holidays YEAR [MONTH]"},
+    {L"month", runMonth, "mvtool month YYYY-MM [--first N] [--today YYYY-MM-DD]"},
+};
+
+int usage()
+{
+    std::string text = "使い方:\n";
+    for (const Command& command : commands)
+        text += std::string("  ") + command.usage + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return exitUsage;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    // Bytes out as they are: UTF-8 with LF, whatever the console would do.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (argc < 2)
+        return usage();
+    std::wstring_view name = argv[1];
+    for (const Command& command : commands)
+        if (name == command.name)
+            return command.run(argc - 2, argv + 2);
+    fail(exitUsage, L"知らないコマンドです: " + std::wstring(name));
+    return usage();
+}
