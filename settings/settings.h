@@ -38,6 +38,8 @@ struct SettingsRecord {
     BYTE FSDayInfS;
     BYTE FSYotei;
     std::wstring BaseFontName;
+
+    bool operator==(const SettingsRecord&) const = default;
 };
 
 extern SettingsRecord Settings;

@@ -1,6 +1,7 @@
 #include "tools/cli.h"
 
 #include "calendar/dates.h"
+#include "platform/program_folder.h"
 
 #include <windows.h>
 
@@ -97,24 +98,27 @@ std::optional<SYSTEMTIME> parseDate(std::wstring_view text)
     return dateFromParts(text.substr(0, 4), text.substr(5, 2), text.substr(8, 2));
 }
 
-std::string toUtf8(std::wstring_view text)
+bool useFolderOption(const CommandLine& args)
 {
-    if (text.empty())
-        return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
+    const std::wstring* folder = args.option(L"--dir");
+    if (!folder)
+        return true;
+    DWORD attributes = GetFileAttributesW(folder->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        fail(exitUsage, L"フォルダーがありません: " + *folder);
+        return false;
+    }
+    useProgramFolder(*folder);
+    return true;
 }
 
-std::wstring fromUtf8(std::string_view text)
+std::wstring messageText(int number)
 {
-    if (text.empty())
-        return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
+    const wchar_t* text = nullptr;
+    int length = LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(number), reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0)
+        return L"エラー " + std::to_wstring(number);
+    return std::wstring(text, static_cast<size_t>(length));
 }
 
 void out(std::string_view text)

@@ -2,6 +2,7 @@
 // ends on standard output, one-line messages on standard error.
 #pragma once
 
+#include "platform/text_codec.h"
 #include "platform/wintypes.h"
 
 #include <optional>
@@ -37,12 +38,16 @@ std::optional<SYSTEMTIME> parseDate(std::wstring_view text);       // YYYY-MM-DD
 const int firstYear = 1601;
 const int lastYear = 9999;
 
-std::string toUtf8(std::wstring_view text);
-std::wstring fromUtf8(std::string_view text);
-
 // Writes UTF-8 text to standard output unchanged (no CR is added).
 void out(std::string_view text);
 void out(std::wstring_view text);
+
+// With --dir DIR, the program's files live in DIR (which must exist) instead
+// of beside mvtool.exe. False (after reporting) when DIR is no folder.
+bool useFolderOption(const CommandLine& args);
+
+// A message of the program's string table.
+std::wstring messageText(int number);
 
 // Reports a problem on one line of standard error and returns the exit code.
 int fail(int code, std::wstring_view message);

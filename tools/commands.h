@@ -4,3 +4,5 @@
 
 int runHolidays(int argc, wchar_t** argv);
 int runMonth(int argc, wchar_t** argv);
+int runSettings(int argc, wchar_t** argv);
+int runCategories(int argc, wchar_t** argv);

@@ -4,6 +4,7 @@
 #include "tools/commands.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -21,6 +22,8 @@ struct Command {
 const Command commands[] = {
     {L"holidays", runHolidays, "mvtool holidays YEAR [MONTH]"},
     {L"month", runMonth, "mvtool month YYYY-MM [--first N] [--today YYYY-MM-DD]"},
+    {L"settings", runSettings, "mvtool settings [--dir DIR] [--save]"},
+    {L"categories", runCategories, "mvtool categories [--dir DIR]"},
 };
 
 int usage()
@@ -41,6 +44,8 @@ int wmain(int argc, wchar_t** argv)
     _setmode(_fileno(stderr), _O_BINARY);
     if (argc < 2)
         return usage();
+    // The settings reader uses the platform's XML DOM.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::wstring_view name = argv[1];
     for (const Command& command : commands)
         if (name == command.name)

@@ -1,0 +1,287 @@
+#include "settings/settings_file.h"
+
+#include "platform/com_ref.h"
+#include "platform/file_write.h"
+#include "platform/program_folder.h"
+#include "platform/text_codec.h"
+#include "platform/xml_text.h"
+#include "settings/settings.h"
+
+#include <windows.h>
+#include <msxml2.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+const wchar_t settingsFileName[] = L"Mirovele.config";
+
+namespace {
+
+const wchar_t rootName[] = L"mirovel";
+const wchar_t colourElement[] = L"color";
+const wchar_t modeElement[] = L"mode";
+
+// The longest face name the platform's font description can carry.
+const size_t longestFaceName = 31;
+
+struct ColourKey {
+    const wchar_t* key;
+    COLORREF SettingsRecord::*field;
+};
+
+const ColourKey colourKeys[] = {
+    {L"BaseBg", &SettingsRecord::BaseBg},         {L"DayBgTop", &SettingsRecord::DayBgTop},
+    {L"DayBgBtm", &SettingsRecord::DayBgBtm},     {L"WeekBgTop", &SettingsRecord::WeekBgTop},
+    {L"WeekBgBtm", &SettingsRecord::WeekBgBtm},   {L"TodayBgTop", &SettingsRecord::TodayBgTop},
+    {L"TodayBgBtm", &SettingsRecord::TodayBgBtm}, {L"WeekDayFg", &SettingsRecord::WeekDayFg},
+    {L"SundayFg", &SettingsRecord::SundayFg},     {L"SatdayFg", &SettingsRecord::SatdayFg},
+    {L"HolidayFg", &SettingsRecord::HolidayFg},   {L"DayInfFg", &SettingsRecord::DayInfFg},
+    {L"TimeBarBg", &SettingsRecord::TimeBarBg},   {L"Cursor", &SettingsRecord::Cursor},
+    {L"YMHeadFg", &SettingsRecord::YMHeadFg},     {L"YoteiDefFg", &SettingsRecord::YoteiDefFg},
+};
+
+struct NumberKey {
+    const wchar_t* key;
+    BYTE SettingsRecord::*field;
+};
+
+// FSTimeBar is not among them: it always keeps its default.
+const NumberKey numberKeys[] = {
+    {L"FirstDayWeek", &SettingsRecord::FirstDayWeek},
+    {L"BarStartTime", &SettingsRecord::BarStartTime},
+    {L"BarEndTime", &SettingsRecord::BarEndTime},
+    {L"MDayCellWidth", &SettingsRecord::MDayCellWidth},
+    {L"MDayCellHeight", &SettingsRecord::MDayCellHeight},
+    {L"MHeadCellHeight", &SettingsRecord::MHeadCellHeight},
+    {L"TimeBarHeight", &SettingsRecord::TimeBarHeight},
+    {L"FSHead", &SettingsRecord::FSHead},
+    {L"FSMonDay", &SettingsRecord::FSMonDay},
+    {L"FSDayInfL", &SettingsRecord::FSDayInfL},
+    {L"FSDayInfS", &SettingsRecord::FSDayInfS},
+    {L"FSYotei", &SettingsRecord::FSYotei},
+};
+
+const wchar_t faceNameKey[] = L"BaseFontName";
+
+// The attribute's text, or false when it is absent or cannot be read.
+bool attributeText(IXMLDOMNamedNodeMap* attributes, const wchar_t* key, std::wstring& text)
+{
+    OwnedBstr name(key);
+    ComRef<IXMLDOMNode> attribute;
+    if (attributes->getNamedItem(name.get(), attribute.put()) != S_OK || !attribute)
+        return false;
+    VARIANT value;
+    VariantInit(&value);
+    if (FAILED(attribute->get_nodeValue(&value)) || value.vt != VT_BSTR) {
+        VariantClear(&value);
+        return false;
+    }
+    text.assign(value.bstrVal ? value.bstrVal : L"", value.bstrVal ? SysStringLen(value.bstrVal) : 0);
+    VariantClear(&value);
+    return true;
+}
+
+// Signed decimal as the C runtime reads it: leading blanks and a sign, up to
+// the first non-digit; an empty or digitless text is 0.
+long decimalOf(const std::wstring& text)
+{
+    return std::wcstol(text.c_str(), nullptr, 10);
+}
+
+// "r,g,b": blanks skipped, three components of at most four characters, each
+// 0 when it is 256 or more, otherwise its lowest eight bits.
+COLORREF parseColour(const std::wstring& value)
+{
+    std::wstring components[3];
+    size_t index = 0;
+    for (wchar_t c : value) {
+        if (c == L' ')
+            continue;
+        if (c == L',') {
+            if (++index >= 3)
+                break;  // a fourth component is ignored
+            continue;
+        }
+        if (components[index].size() < 4)
+            components[index].push_back(c);
+    }
+    COLORREF colour = 0;
+    for (int i = 0; i < 3; ++i) {
+        long n = decimalOf(components[i]);
+        BYTE part = n >= 256 ? 0 : static_cast<BYTE>(n & 0xFF);
+        colour |= static_cast<COLORREF>(part) << (8 * i);
+    }
+    return colour;
+}
+
+void readColours(IXMLDOMNamedNodeMap* attributes)
+{
+    std::wstring value;
+    for (const ColourKey& key : colourKeys)
+        if (attributeText(attributes, key.key, value))
+            Settings.*key.field = parseColour(value);
+}
+
+void readMode(IXMLDOMNamedNodeMap* attributes)
+{
+    std::wstring value;
+    for (const NumberKey& key : numberKeys) {
+        if (!attributeText(attributes, key.key, value))
+            continue;
+        long n = decimalOf(value);
+        if (n < 255)
+            Settings.*key.field = static_cast<BYTE>(n & 0xFF);
+    }
+    // A name longer than the font description holds could name no font; the
+    // face stays as it was.
+    if (attributeText(attributes, faceNameKey, value) && value.size() <= longestFaceName)
+        Settings.BaseFontName = value;
+}
+
+// Walks the root's children; any failure ends the walk with what was read.
+void readDocument(IXMLDOMDocument* document)
+{
+    OwnedBstr query(rootName);
+    ComRef<IXMLDOMNode> root;
+    if (document->selectSingleNode(query.get(), root.put()) != S_OK || !root)
+        return;
+    ComRef<IXMLDOMNode> child;
+    if (root->get_firstChild(child.put()) != S_OK)
+        return;
+    while (child) {
+        OwnedBstr name;
+        if (FAILED(child->get_nodeName(name.put())))
+            return;
+        bool colours = name.get() && lstrcmpiW(name.get(), colourElement) == 0;
+        bool mode = name.get() && lstrcmpiW(name.get(), modeElement) == 0;
+        if (colours || mode) {
+            ComRef<IXMLDOMNamedNodeMap> attributes;
+            if (FAILED(child->get_attributes(attributes.put())) || !attributes)
+                return;
+            if (colours)
+                readColours(attributes.get());
+            else
+                readMode(attributes.get());
+        }
+        ComRef<IXMLDOMNode> next;
+        if (FAILED(child->get_nextSibling(next.put())))
+            return;
+        child = std::move(next);
+    }
+}
+
+// The face name as XML attribute text: the five special characters and any
+// character Shift_JIS lacks become references, so every name reads back.
+std::wstring escapedFaceName(const std::wstring& name)
+{
+    std::wstring text;
+    for (size_t i = 0; i < name.size(); ++i) {
+        wchar_t c = name[i];
+        switch (c) {
+        case L'&': text += L"&amp;"; continue;
+        case L'<': text += L"&lt;"; continue;
+        case L'>': text += L"&gt;"; continue;
+        case L'"': text += L"&quot;"; continue;
+        case L'\'': text += L"&apos;"; continue;
+        }
+        unsigned long codePoint = c;
+        size_t length = 1;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
+            codePoint = 0x10000 + ((c - 0xD800UL) << 10) + (name[i + 1] - 0xDC00UL);
+            length = 2;
+        }
+        std::wstring_view character(name.data() + i, length);
+        if (c >= 0x20 && representable(character, codePageShiftJis)) {
+            text += character;
+        } else {
+            wchar_t reference[16];
+            std::swprintf(reference, 16, L"&#x%lX;", codePoint);
+            text += reference;
+        }
+        i += length - 1;
+    }
+    return text;
+}
+
+std::wstring line(const wchar_t* format, ...)
+{
+    wchar_t buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vswprintf(buffer, 512, format, args);
+    va_end(args);
+    return buffer;
+}
+
+} // namespace
+
+bool pathBesideProgram(wchar_t* buffer, std::size_t capacity, const wchar_t* fileName)
+{
+    if (capacity == 0)
+        return false;
+    std::wmemset(buffer, L'\0', capacity);
+    unsigned long length = programFileName(buffer, static_cast<unsigned long>(capacity));
+    if (length == 0 || length >= capacity)
+        return false;
+    size_t cut = 0;
+    for (size_t i = 0; buffer[i]; ++i)
+        if (buffer[i] == L'\\' && buffer[i + 1] != L'\0' && buffer[i + 1] != L'\\')
+            cut = i + 1;
+    if (cut == 0)
+        return false;
+    size_t nameLength = std::wcslen(fileName);
+    if (cut + nameLength + 1 > capacity)
+        return false;
+    std::wmemcpy(buffer + cut, fileName, nameLength + 1);
+    return true;
+}
+
+void loadSettings()
+{
+    setDefaultSettings();
+
+    CLSID documentClass;
+    if (FAILED(CLSIDFromProgID(L"Msxml2.DOMDocument", &documentClass)))
+        return;
+    ComRef<IXMLDOMDocument> document;
+    if (FAILED(CoCreateInstance(documentClass, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                document.putVoid())))
+        return;
+
+    wchar_t path[MAX_PATH];
+    if (!pathBesideProgram(path, MAX_PATH, settingsFileName))
+        return;
+    std::string bytes;
+    std::wstring text;
+    if (!readWholeFile(path, bytes) || !xmlDocumentText(bytes, text))
+        return;
+    OwnedBstr source(text.c_str());
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(document->loadXML(source.get(), &loaded)) || loaded != VARIANT_TRUE)
+        return;
+    readDocument(document.get());
+}
+
+bool saveSettings()
+{
+    wchar_t path[MAX_PATH];
+    if (!pathBesideProgram(path, MAX_PATH, settingsFileName))
+        return false;
+
+    std::wstring text = line(L"%ls\r\n", L"<?xml version=\"1.0\" encoding=\"shift_jis\"?>");
+    text += line(L"<%ls>\r\n", rootName);
+    text += line(L"  <%ls \r\n", colourElement);
+    for (const ColourKey& key : colourKeys) {
+        COLORREF c = Settings.*key.field;
+        const wchar_t* format = &key == &colourKeys[15] ? L"    %ls =\"%d,%d,%d\" />\r\n" : L"    %ls =\"%d,%d,%d\"\r\n";
+        text += line(format, key.key, GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+    text += line(L"  <%ls \r\n", modeElement);
+    for (const NumberKey& key : numberKeys)
+        text += line(L"    %ls =\"%d\"\r\n", key.key, Settings.*key.field);
+    text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedFaceName(Settings.BaseFontName).c_str());
+    text += line(L"</%ls>\r\n", rootName);
+
+    return replaceFileContents(path, encodeText(text, codePageShiftJis));
+}
