@@ -1,16 +1,140 @@
 #include "store/month_query.h"
 
 #include "calendar/month_grid.h"
+#include "res/messages.h"
 #include "settings/category_colours.h"
 #include "settings/settings.h"
+#include "store/poom_session.h"
+
+#include <cwchar>
+#include <new>
 
 std::deque<Appointment> monthAppointments;
 
-// Until the store is open there is nothing to place: the month shows its days
-// and holidays alone.
-int queryMonthAppointments(const SYSTEMTIME&)
+namespace {
+
+bool inMonth(const SYSTEMTIME& date, const SYSTEMTIME& month)
 {
-    freeMonthAppointments();
+    return date.wYear == month.wYear && date.wMonth == month.wMonth;
+}
+
+float hoursOf(const SYSTEMTIME& time)
+{
+    return static_cast<float>(time.wHour + time.wMinute * (1.0 / 60.0));
+}
+
+// Gives the record a DayEntry in every cell of the displayed month it covers.
+void placeInCells(const Appointment& record, const SYSTEMTIME& month)
+{
+    const bool startsInMonth = inMonth(record.start, month);
+    const bool endsInMonth = inMonth(record.end, month);
+    const int firstCell = cellOfDay(startsInMonth ? record.start.wDay : 1);
+    int lastCell;
+    if (!endsInMonth)
+        lastCell = cellOfDay(daysInMonth(month.wYear, month.wMonth));
+    else if (record.allDay)
+        // An all-day appointment ends at 00:00 of the day after its last day.
+        lastCell = record.end.wDay > 1 ? cellOfDay(record.end.wDay - 1) : firstCell;
+    else
+        lastCell = cellOfDay(record.end.wDay);
+
+    for (int cell = firstCell; cell <= lastCell; ++cell) {
+        DayEntry entry;
+        entry.appointment = &record;
+        entry.continuedFromPreviousDay = (cell == firstCell && startsInMonth) ? 0 : 1;
+        entry.continuesToNextDay = (cell == lastCell && endsInMonth) ? 0 : 1;
+        DayCell& target = monthGrid.cells[cell];
+        target.appointments.push_back(entry);
+        ++target.appointmentCount;
+    }
+}
+
+// Reads one item into a new record at the tail of monthAppointments; 0 or the
+// number to stop with. Items that do not touch the month are passed over.
+int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& nextMonth)
+{
+    pim::Application& app = *poomSession.application;
+    double start = 0;
+    SYSTEMTIME startTime{};
+    if (item.get_Start(start) < 0 || app.VariantTimeToSystemTime(start, startTime) < 0)
+        return IDS_ITEM_READ_FAILED;
+    // Starting exactly at the first instant of the next month: the
+    // restriction lets it through, but it is not this month's.
+    if (inMonth(startTime, nextMonth))
+        return 0;
+
+    Appointment& record = monthAppointments.emplace_back();
+    if (item.get_Subject(record.subject) < 0 || item.get_Categories(record.categories) < 0 ||
+        item.get_Location(record.location) < 0)
+        return IDS_ITEM_READ_FAILED;
+    double end = 0;
+    if (item.get_Start(start) < 0 || app.VariantTimeToSystemTime(start, record.start) < 0 || item.get_End(end) < 0 ||
+        app.VariantTimeToSystemTime(end, record.end) < 0)
+        return IDS_ITEM_READ_FAILED;
+    bool allDay = false, recurring = false;
+    if (item.get_AllDayEvent(allDay) < 0 || item.get_IsRecurring(recurring) < 0 || item.get_Oid(record.oid) < 0)
+        return IDS_ITEM_READ_FAILED;
+    record.allDay = allDay ? 1 : 0;
+    record.recurring = recurring ? 1 : 0;
+    record.startHours = hoursOf(record.start);
+    record.endHours = hoursOf(record.end);
+    record.colour = categoryColourOf(record.categories);
+
+    // An all-day appointment that ends at 00:00 on the 1st lies wholly in the
+    // previous month: it has no day here.
+    if (record.allDay && !inMonth(record.start, month) && inMonth(record.end, month) && record.end.wDay == 1) {
+        monthAppointments.pop_back();
+        return 0;
+    }
+    placeInCells(record, month);
+    return 0;
+}
+
+} // namespace
+
+int queryMonthAppointments(const SYSTEMTIME& month)
+{
+    if (!monthAppointments.empty())
+        freeMonthAppointments();
+    if (!poomSession.application || !poomSession.calendarItems)
+        return IDS_MONTH_QUERY_FAILED;
+
+    SYSTEMTIME first{};
+    first.wYear = month.wYear;
+    first.wMonth = month.wMonth;
+    first.wDay = 1;
+    SYSTEMTIME next = first;
+    if (month.wMonth == 12) {
+        next.wYear = static_cast<WORD>(month.wYear + 1);
+        next.wMonth = 1;
+    } else {
+        next.wMonth = static_cast<WORD>(month.wMonth + 1);
+    }
+    double monthStart = 0, nextMonthStart = 0;
+    pim::Application& app = *poomSession.application;
+    if (app.SystemTimeToVariantTime(first, monthStart) < 0 || app.SystemTimeToVariantTime(next, nextMonthStart) < 0)
+        return IDS_MONTH_QUERY_FAILED;
+
+    wchar_t restriction[200];
+    std::swprintf(restriction, 200, L"[Start] <= <%.2f AND [End] >= <%.2f ", nextMonthStart, monthStart);
+
+    try {
+        std::shared_ptr<pim::ItemCollection> items;
+        if (poomSession.calendarItems->Restrict(restriction, items) < 0 || !items)
+            return IDS_MONTH_QUERY_FAILED;
+        int count = 0;
+        if (items->get_Count(count) < 0)
+            return IDS_MONTH_COUNT_FAILED;
+        for (int index = 1; index <= count; ++index) {
+            std::shared_ptr<pim::Appointment> item;
+            if (items->Item(index, item) < 0 || !item)
+                return IDS_ITEM_READ_FAILED;
+            if (int failure = readItem(*item, first, next))
+                return failure;
+        }
+    } catch (const std::bad_alloc&) {
+        return IDS_OUT_OF_MEMORY;
+    }
     return 0;
 }
 

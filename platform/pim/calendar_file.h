@@ -1,0 +1,50 @@
+// The component tree of an iCalendar text. Every line keeps the bytes it was
+// read from, so that the text of an unchanged tree is written back byte for
+// byte, and whatever the store does not understand (alarms, attendees, X-
+// properties, to-dos, other components, even lines it cannot parse) travels
+// through unchanged when something else is edited.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pim/ics_text.h"
+
+namespace pim {
+
+struct IcsComponent;
+
+// A property line or a nested component, in file order.
+struct IcsNode {
+    IcsProperty property;                    // used when `component` is empty
+    std::unique_ptr<IcsComponent> component;
+    bool parsed = true;                      // false: a line kept only as `property.raw`
+};
+
+struct IcsComponent {
+    std::string name;      // upper case; empty for the file's top level
+    std::string beginRaw;  // the BEGIN line as read, empty when built by the store
+    std::string endRaw;    // the END line as read; empty when built or when the file ended first
+    bool endMissing = false;
+    std::vector<IcsNode> nodes;
+
+    const IcsProperty* find(std::string_view propertyName) const;
+    IcsProperty* find(std::string_view propertyName);
+    // Replaces the first property of that name (keeping its place and its
+    // other parameters) or adds one after the last property.
+    IcsProperty& set(std::string_view propertyName, std::string_view value);
+    void removeAll(std::string_view propertyName);
+    IcsProperty& add(IcsProperty property);
+    std::unique_ptr<IcsComponent> clone() const;
+};
+
+enum class IcsParseResult { ok, notICalendar };
+
+// Reads a whole text. Anything before the first BEGIN:VCALENDAR other than
+// blank lines (and a byte-order mark) means the text is not iCalendar.
+IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root);
+std::string serialiseCalendar(const IcsComponent& root);
+
+}  // namespace pim

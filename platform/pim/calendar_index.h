@@ -1,0 +1,120 @@
+// What the store knows about a calendar's events, worked out once when the
+// file is read: every VEVENT's times in the machine's local time, its texts,
+// its recurrence, and an index that answers "what touches this window" by
+// looking only at the events near it: single events sorted by start (long
+// ones apart), series with the span they can reach, a counted series'
+// instances expanded once.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/ics_time.h"
+#include "platform/pim/local_zone.h"
+#include "platform/pim/recurrence.h"
+
+namespace pim {
+
+// How a DTSTART is written, and so in which clock its event recurs.
+enum class TimeKind { date, floating, utc, zoned };
+
+// The zones a calendar's times can refer to, and the machine's zone in which
+// everything is handed out.
+class TimeContext {
+public:
+    TimeContext(std::shared_ptr<const TimeZone> machine, const IcsComponent& root);
+
+    struct Frame {
+        TimeKind kind = TimeKind::floating;
+        const TimeZone* zone = nullptr;  // for `zoned`
+    };
+    // Reads a DATE or DATE-TIME property (its VALUE and TZID parameters):
+    // its frame and its value in that frame's clock.
+    bool read(const IcsProperty& property, Frame& frame, std::int64_t& value) const;
+    bool readValue(std::string_view text, const IcsProperty& property, Frame& frame, std::int64_t& value) const;
+    std::int64_t toLocal(const Frame& frame, std::int64_t value) const;
+    std::int64_t fromLocal(const Frame& frame, std::int64_t local) const;
+    const TimeZone& machine() const { return *machine_; }
+    std::shared_ptr<const TimeZone> machineShared() const { return machine_; }
+    bool hasZone(const std::string& tzid) const { return zones_.count(tzid) != 0; }
+
+private:
+    std::shared_ptr<const TimeZone> machine_;
+    std::map<std::string, std::shared_ptr<const TimeZone>> zones_;
+};
+
+struct EventRecord {
+    std::uint32_t order = 0;       // place among the file's VEVENTs
+    const IcsComponent* component = nullptr;  // valid while the tree it was built from is unchanged
+    std::string uid;
+    std::string key;               // the store's identity of the item (UID, made unique)
+    std::string summary, location, categories, description;
+    bool valid = false;            // false: malformed, kept in the file, never shown
+    bool allDay = false;
+    bool isOverride = false;       // a RECURRENCE-ID event of a series
+    bool isSeries = false;         // RRULE or RDATE
+    TimeContext::Frame frame;
+    std::int64_t start = 0;        // DTSTART in its frame
+    IcsDuration duration;          // from DTEND or DURATION, in the frame
+    std::int64_t startLocal = 0, endLocal = 0;
+    std::int64_t recurrenceKey = 0;  // an override's RECURRENCE-ID, local
+    // A series' recurrence.
+    bool hasRule = false;
+    RecurrenceRule rule;
+    std::vector<std::int64_t> rdates;   // in the frame
+    std::vector<std::int64_t> exdates;  // in the frame, sorted
+    std::vector<std::int64_t> exdateDays;  // EXDATEs given as dates, sorted
+    std::vector<std::int64_t> counted;  // every start of a counted rule, frame, once expanded
+    std::vector<std::uint32_t> overrides;  // events that replace one of its instances
+    std::int64_t spanFirst = 0, spanLast = 0;  // local reach of all its instances
+};
+
+// One item of a query: an event or one instance of a series.
+struct Instance {
+    std::int64_t start = 0, end = 0;  // local
+    std::uint32_t event = 0;          // the record giving the item's texts
+    std::uint32_t series = 0;         // the series record, for occurrences and overrides
+    bool recurring = false;
+    std::int64_t recurrenceKey = 0;   // the instance's original start, local
+    std::uint32_t order = 0;
+};
+
+class CalendarIndex {
+public:
+    CalendarIndex(const IcsComponent& root, std::shared_ptr<const TimeZone> machine);
+
+    const std::vector<EventRecord>& events() const { return events_; }
+    const TimeContext& time() const { return time_; }
+
+    // Items that start at or before `to` and end at or after `from`, in
+    // ascending order of start, file order breaking ties.
+    void query(std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
+    // The instance of a series (or a single event) starting at `start`.
+    bool findInstanceAt(std::uint32_t event, std::int64_t start, Instance& out) const;
+    // The series or single event with this identity; -1 when gone.
+    int findByKey(const std::string& key) const;
+    // The instances of one series whose start lies in [from, to].
+    void seriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
+
+private:
+    void readEvent(const IcsComponent& c, EventRecord& e) const;
+    void prepareSeries(EventRecord& e) const;
+    std::int64_t endOf(const EventRecord& e, std::int64_t frameStart) const;
+
+    TimeContext time_;
+    std::vector<EventRecord> events_;
+    struct Span {
+        std::int64_t start, end;
+        std::uint32_t event;
+    };
+    std::vector<Span> shortEvents_;  // sorted by start; none longer than kShortSpan
+    std::vector<Span> longEvents_;
+    std::vector<std::uint32_t> series_;
+    std::map<std::string, std::uint32_t> byKey_;
+};
+
+}  // namespace pim

@@ -1,0 +1,250 @@
+#include "platform/pim/ics_time.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace pim {
+
+// Days of the proleptic Gregorian calendar counted in 400-year eras, so that
+// the leap rules become plain integer arithmetic.
+std::int64_t daysFromCivil(int year, int month, int day)
+{
+    std::int64_t y = year - (month <= 2 ? 1 : 0);
+    std::int64_t era = floorDiv(y, 400);
+    std::int64_t yoe = y - era * 400;
+    std::int64_t mp = (month + 9) % 12;
+    std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
+    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(std::int64_t days, int& year, int& month, int& day)
+{
+    std::int64_t z = days + 719468;
+    std::int64_t era = floorDiv(z, 146097);
+    std::int64_t doe = z - era * 146097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+int weekdayOf(std::int64_t days)
+{
+    // 1970-01-01 was a Thursday.
+    return static_cast<int>(((days % 7) + 7 + 4) % 7);
+}
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+std::int64_t makeWall(int year, int month, int day, int hour, int minute, int second)
+{
+    return daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+}
+
+static bool digits(std::string_view text, size_t pos, size_t count, int& out)
+{
+    if (pos + count > text.size())
+        return false;
+    out = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        out = out * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+bool parseIcsDate(std::string_view text, std::int64_t& days)
+{
+    int y, m, d;
+    if (text.size() != 8 || !digits(text, 0, 4, y) || !digits(text, 4, 2, m) || !digits(text, 6, 2, d))
+        return false;
+    if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
+        return false;
+    days = daysFromCivil(y, m, d);
+    return true;
+}
+
+bool parseIcsDateTime(std::string_view text, std::int64_t& wall, bool& utc)
+{
+    if (text.size() < 15 || text[8] != 'T')
+        return false;
+    utc = text.size() == 16 && (text[15] == 'Z' || text[15] == 'z');
+    if (text.size() != 15 && !utc)
+        return false;
+    std::int64_t days;
+    int h, mi, s;
+    if (!parseIcsDate(text.substr(0, 8), days) || !digits(text, 9, 2, h) || !digits(text, 11, 2, mi)
+        || !digits(text, 13, 2, s))
+        return false;
+    if (h > 23 || mi > 59 || s > 60)
+        return false;
+    if (s == 60)
+        s = 59;  // a leap second is kept within its minute
+    wall = days * kSecondsPerDay + h * 3600 + mi * 60 + s;
+    return true;
+}
+
+std::string formatIcsDate(std::int64_t days)
+{
+    int y, m, d;
+    civilFromDays(days, y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+    return buf;
+}
+
+std::string formatIcsDateTime(std::int64_t wall, bool utc)
+{
+    std::int64_t days = dayOf(wall);
+    std::int64_t sec = wall - days * kSecondsPerDay;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "T%02d%02d%02d%s", static_cast<int>(sec / 3600),
+                  static_cast<int>(sec / 60 % 60), static_cast<int>(sec % 60), utc ? "Z" : "");
+    return formatIcsDate(days) + buf;
+}
+
+bool parseIcsDuration(std::string_view text, IcsDuration& out)
+{
+    size_t i = 0;
+    int sign = 1;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        sign = text[i] == '-' ? -1 : 1;
+        ++i;
+    }
+    if (i >= text.size() || text[i] != 'P')
+        return false;
+    ++i;
+    IcsDuration d;
+    bool inTime = false, any = false;
+    while (i < text.size()) {
+        if (text[i] == 'T') {
+            inTime = true;
+            ++i;
+            continue;
+        }
+        std::int64_t n = 0;
+        size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            n = n * 10 + (text[i++] - '0');
+        if (i == start || i >= text.size())
+            return false;
+        char unit = text[i++];
+        if (!inTime && unit == 'W') d.days += 7 * n;
+        else if (!inTime && unit == 'D') d.days += n;
+        else if (inTime && unit == 'H') d.seconds += 3600 * n;
+        else if (inTime && unit == 'M') d.seconds += 60 * n;
+        else if (inTime && unit == 'S') d.seconds += n;
+        else return false;
+        any = true;
+    }
+    if (!any)
+        return false;
+    out.days = sign * d.days;
+    out.seconds = sign * d.seconds;
+    return true;
+}
+
+std::string formatIcsDuration(const IcsDuration& duration)
+{
+    std::int64_t days = duration.days, secs = duration.seconds;
+    std::string out;
+    if (days < 0 || (days == 0 && secs < 0)) {
+        out += '-';
+        days = -days;
+        secs = -secs;
+    }
+    out += 'P';
+    if (days)
+        out += std::to_string(days) + "D";
+    if (secs || !days) {
+        out += 'T';
+        if (secs / 3600)
+            out += std::to_string(secs / 3600) + "H";
+        if (secs / 60 % 60)
+            out += std::to_string(secs / 60 % 60) + "M";
+        if (secs % 60 || secs == 0)
+            out += std::to_string(secs % 60) + "S";
+    }
+    return out;
+}
+
+// 1899-12-30 is 25569 days before 1970-01-01.
+constexpr std::int64_t kOleEpochDays = 25569;
+
+double oleFromSeconds(std::int64_t wall)
+{
+    std::int64_t days = dayOf(wall);
+    double fraction = static_cast<double>(wall - days * kSecondsPerDay) / kSecondsPerDay;
+    double whole = static_cast<double>(days + kOleEpochDays);
+    // Before 1899-12-30 an automation date counts the day backwards and the
+    // time forwards: -1.25 is 1899-12-29 06:00.
+    if (whole < 0)
+        return whole - fraction;
+    return whole + fraction;
+}
+
+std::int64_t secondsFromOle(double ole)
+{
+    double whole = std::trunc(ole);
+    double fraction = std::fabs(ole - whole);
+    std::int64_t days = static_cast<std::int64_t>(whole);
+    if (ole < 0 && fraction > 0)
+        days = static_cast<std::int64_t>(whole);  // the day counts backwards, the time forwards
+    std::int64_t secs = static_cast<std::int64_t>(std::llround(fraction * kSecondsPerDay));
+    return (days - kOleEpochDays) * kSecondsPerDay + secs;
+}
+
+SYSTEMTIME systemTimeFromSeconds(std::int64_t wall)
+{
+    std::int64_t days = dayOf(wall);
+    std::int64_t sec = wall - days * kSecondsPerDay;
+    int y, m, d;
+    civilFromDays(days, y, m, d);
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(y);
+    st.wMonth = static_cast<WORD>(m);
+    st.wDay = static_cast<WORD>(d);
+    st.wDayOfWeek = static_cast<WORD>(weekdayOf(days));
+    st.wHour = static_cast<WORD>(sec / 3600);
+    st.wMinute = static_cast<WORD>(sec / 60 % 60);
+    st.wSecond = static_cast<WORD>(sec % 60);
+    st.wMilliseconds = 0;
+    return st;
+}
+
+bool secondsFromSystemTime(const SYSTEMTIME& st, std::int64_t& wall)
+{
+    if (st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 || st.wDay > daysInMonth(st.wYear, st.wMonth)
+        || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 || st.wMilliseconds > 999)
+        return false;
+    wall = makeWall(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    return true;
+}
+
+// 1601-01-01 is 134774 days before 1970-01-01.
+constexpr std::int64_t kFileTimeEpochSeconds = 134774LL * kSecondsPerDay;
+
+std::int64_t secondsFromFileTimeTicks(std::uint64_t ticks)
+{
+    return static_cast<std::int64_t>(ticks / 10000000ULL) - kFileTimeEpochSeconds;
+}
+
+std::uint64_t fileTimeTicksFromSeconds(std::int64_t wall)
+{
+    return static_cast<std::uint64_t>(wall + kFileTimeEpochSeconds) * 10000000ULL;
+}
+
+}  // namespace pim

@@ -1,0 +1,49 @@
+// Recurrence rules (RRULE) and their expansion. A rule is expanded in the
+// clock of its event's DTSTART ("wall" seconds of that zone, UTC seconds for
+// a UTC start, days times 86400 for a date), period by period: the period of
+// the rule's frequency is filled with the days and times its BYxxx parts
+// allow, then BYSETPOS picks from them. A window far from DTSTART is reached
+// by arithmetic on the period number, not by walking from DTSTART, unless the
+// rule counts its instances (COUNT), which needs every instance from the
+// first.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pim {
+
+enum class Frequency { secondly, minutely, hourly, daily, weekly, monthly, yearly };
+
+struct WeekdayNum {
+    int ordinal = 0;  // 0: every such weekday of the period; -1 the last, 2 the second...
+    int weekday = 0;  // 0 = Sunday ... 6 = Saturday
+};
+
+struct RecurrenceRule {
+    Frequency frequency = Frequency::daily;
+    int interval = 1;
+    int count = 0;  // 0: not limited by a count
+    bool hasUntil = false;
+    bool untilIsDate = false;
+    bool untilIsUtc = false;
+    std::int64_t untilValue = 0;  // as written: days for a date, else wall or UTC seconds
+    std::int64_t until = 0;       // the last allowed start in the expansion's clock, set by the caller
+    std::vector<int> bySecond, byMinute, byHour;
+    std::vector<WeekdayNum> byDay;
+    std::vector<int> byMonthDay, byYearDay, byWeekNo, byMonth, bySetPos;
+    int weekStart = 1;  // Monday unless WKST says otherwise
+};
+
+// False for a rule this program cannot read (no FREQ, a value out of range).
+bool parseRecurrenceRule(std::string_view text, RecurrenceRule& rule);
+
+// Appends the starts of the rule's instances that lie in [from, to], in
+// ascending order. `dtstart` is the series' first start; it is an instance
+// even when the rule would not produce it. At most `limit` instances are
+// appended.
+void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t from, std::int64_t to,
+                std::vector<std::int64_t>& out, std::size_t limit = 1000000);
+
+}  // namespace pim

@@ -1,0 +1,181 @@
+// The appointment store of the program: the operations the program makes on
+// its calendar, with the meaning the program relies on, over the iCalendar
+// file pim/calendar.ics. Every call returns a status: 0 for success, a
+// negative value for failure; results come back through the last argument.
+// Objects are handed out as shared handles; letting go of a handle is
+// releasing it. Times are the machine's local time as automation dates (days
+// since 1899-12-30, the time of day as the fraction).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pim/local_zone.h"
+#include "platform/wintypes.h"
+
+namespace pim {
+
+using HResult = std::int32_t;
+constexpr HResult kOk = 0;
+constexpr HResult kFailed = static_cast<HResult>(0x80004005);
+constexpr HResult kNotImplemented = static_cast<HResult>(0x80004001);
+constexpr HResult kInvalidArgument = static_cast<HResult>(0x80070057);
+constexpr HResult kNotFound = static_cast<HResult>(0x80070490);
+constexpr HResult kUnexpected = static_cast<HResult>(0x8000FFFF);
+
+constexpr int kFolderCalendar = 9;
+constexpr int kAppointmentItem = 1;
+// The start of an appointment as a FILETIME of local time.
+constexpr std::uint32_t kPropStart = 0x10420040;
+
+// Makes an opening step fail, so that each failure of the start-up can be
+// seen; `swap` stops every save after its temporary file is written, as a
+// crash at that moment would.
+struct StoreFaults {
+    bool createApplication = false;
+    bool logon = false;
+    bool getDefaultFolder = false;
+    bool getItems = false;
+    bool includeRecurrences = false;
+    bool swap = false;
+};
+
+struct StoreOptions {
+    std::filesystem::path calendarFile;      // see calendarFileIn
+    std::shared_ptr<const TimeZone> zone;    // the machine's zone when empty
+    StoreFaults faults;
+    std::function<std::int64_t()> utcNow;    // seconds since 1970; the system clock when empty
+};
+
+// pim/calendar.ics in the program's folder.
+std::filesystem::path calendarFileIn(const std::filesystem::path& programFolder);
+
+struct StoreCore;
+struct AppointmentState;
+class Folder;
+class ItemCollection;
+class Appointment;
+class RecurrencePattern;
+class Item;
+
+struct ImportSummary {
+    int added = 0;
+    int skipped = 0;
+    std::vector<std::wstring> categories;  // every category name seen, first sighting first
+};
+
+class Application {
+public:
+    explicit Application(std::shared_ptr<StoreCore> core);
+    HResult Logon(void* ownerWindow);
+    HResult Logoff();
+    HResult GetDefaultFolder(int folder, std::shared_ptr<Folder>& out);
+    // The item for a series is the series itself; an item that is gone fails.
+    HResult GetItemFromOid(std::uint32_t oid, std::shared_ptr<Appointment>& out);
+    HResult GetItemFromOidEx(std::uint32_t oid, std::uint32_t flags, std::shared_ptr<Item>& out);
+    // A new, unsaved appointment one hour long from now.
+    HResult CreateItem(int itemType, std::shared_ptr<Appointment>& out);
+    HResult SystemTimeToVariantTime(const SYSTEMTIME& time, double& out);
+    HResult VariantTimeToSystemTime(double time, SYSTEMTIME& out);
+
+    // For the companion: adds every event of `calendarText` whose UID the
+    // store lacks, with its overrides and the zones it names.
+    HResult ImportCalendar(std::string_view calendarText, ImportSummary& out);
+    // The whole store as one calendar text.
+    HResult ExportCalendar(std::string& out);
+
+private:
+    std::shared_ptr<StoreCore> core_;
+    bool loggedOn_ = false;
+};
+
+// Opens the store over options.calendarFile. Fails (and leaves the file as it
+// is) when the file exists but is not iCalendar or cannot be read; a missing
+// file is an empty calendar, created on the first save.
+HResult createApplication(const StoreOptions& options, std::shared_ptr<Application>& out);
+
+class Folder {
+public:
+    explicit Folder(std::shared_ptr<StoreCore> core) : core_(std::move(core)) {}
+    HResult get_Items(std::shared_ptr<ItemCollection>& out);
+
+private:
+    std::shared_ptr<StoreCore> core_;
+};
+
+struct CollectionContents;
+
+class ItemCollection {
+public:
+    ItemCollection(std::shared_ptr<StoreCore> core, std::shared_ptr<CollectionContents> contents);
+    HResult put_IncludeRecurrences(bool include);
+    // Accepts "[Start] <= <A AND [End] >= <B " (automation dates): the items
+    // that start at or before A and end at or after B, ascending by start.
+    HResult Restrict(std::wstring_view restriction, std::shared_ptr<ItemCollection>& out);
+    HResult get_Count(int& out);
+    HResult Item(int index, std::shared_ptr<Appointment>& out);  // 1-based
+
+private:
+    std::shared_ptr<StoreCore> core_;
+    std::shared_ptr<CollectionContents> contents_;
+    bool includeRecurrences_ = false;
+};
+
+class Appointment {
+public:
+    explicit Appointment(std::shared_ptr<AppointmentState> state) : state_(std::move(state)) {}
+    HResult get_Start(double& out);
+    HResult get_End(double& out);
+    HResult get_Subject(std::wstring& out);
+    HResult get_Location(std::wstring& out);
+    HResult get_Categories(std::wstring& out);
+    HResult get_Body(std::wstring& out);  // the notes
+    HResult get_AllDayEvent(bool& out);
+    HResult get_IsRecurring(bool& out);
+    HResult get_Oid(std::uint32_t& out);  // an occurrence gives its series'; 0 until saved
+    HResult GetRecurrencePattern(std::shared_ptr<RecurrencePattern>& out);
+    HResult Display();
+    HResult Edit();
+    // An occurrence: only it goes. A series or single appointment: all of it.
+    HResult Delete();
+    // A new, unsaved single appointment with the same contents and a new UID.
+    HResult Copy(std::shared_ptr<Appointment>& out);
+    // Moves the start; the end keeps the appointment's length.
+    HResult put_Start(double start);
+    HResult Save();
+    // The same item's other face (QueryInterface for IItem).
+    HResult QueryItem(std::shared_ptr<pim::Item>& out);
+
+private:
+    std::shared_ptr<AppointmentState> state_;
+};
+
+class RecurrencePattern {
+public:
+    explicit RecurrencePattern(std::shared_ptr<AppointmentState> series) : series_(std::move(series)) {}
+    // The occurrence that starts at `start`, as an appointment of its own.
+    HResult GetOccurrence(double start, std::shared_ptr<Appointment>& out);
+
+private:
+    std::shared_ptr<AppointmentState> series_;
+};
+
+class Item {
+public:
+    explicit Item(std::shared_ptr<AppointmentState> state) : state_(std::move(state)) {}
+    // kPropStart with a FILETIME of local time sets the start.
+    HResult SetProps(std::uint32_t flags, std::uint32_t propertyId, std::uint64_t fileTime);
+    HResult Display(void* ownerWindow);
+    HResult Edit(void* ownerWindow);
+    HResult Delete();  // a series goes as a whole
+
+private:
+    std::shared_ptr<AppointmentState> state_;
+};
+
+}  // namespace pim

@@ -1,0 +1,58 @@
+#include "store/poom_session.h"
+
+#include "platform/program_folder.h"
+#include "res/messages.h"
+
+#include <windows.h>
+
+PoomSession poomSession;
+pim::StoreOptions poomStoreOptions;
+
+namespace {
+
+// pim\calendar.ics beside the executable, unless the options name a file.
+std::filesystem::path calendarFile()
+{
+    if (!poomStoreOptions.calendarFile.empty())
+        return poomStoreOptions.calendarFile;
+    wchar_t path[MAX_PATH * 4];
+    unsigned long length = programFileName(path, ARRAYSIZE(path));
+    std::filesystem::path program(std::wstring(path, length < ARRAYSIZE(path) ? length : 0));
+    return pim::calendarFileIn(program.parent_path());
+}
+
+} // namespace
+
+int openPoomSession(void* ownerWindow)
+{
+    pim::StoreOptions options = poomStoreOptions;
+    options.calendarFile = calendarFile();
+    if (pim::createApplication(options, poomSession.application) < 0)
+        return IDS_POOM_INIT_FAILED;
+    if (poomSession.application->Logon(ownerWindow) < 0)
+        return IDS_POOM_LOGON_FAILED;
+    return 0;
+}
+
+int openCalendarItems()
+{
+    if (!poomSession.application ||
+        poomSession.application->GetDefaultFolder(pim::kFolderCalendar, poomSession.calendarFolder) < 0)
+        return IDS_POOM_FOLDER_FAILED;
+    if (poomSession.calendarFolder->get_Items(poomSession.calendarItems) < 0)
+        return IDS_POOM_ITEMS_FAILED;
+    if (poomSession.calendarItems->put_IncludeRecurrences(true) < 0)
+        return IDS_POOM_EXPAND_FAILED;
+    return 0;
+}
+
+int closePoomSession()
+{
+    poomSession.calendarItems.reset();
+    poomSession.calendarFolder.reset();
+    if (poomSession.application) {
+        poomSession.application->Logoff();
+        poomSession.application.reset();
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+// The program's one connection to the appointment store, open for the whole
+// run, and the appointment clipboard.
+#pragma once
+
+#include "platform/pim/store.h"
+#include "platform/wintypes.h"
+
+#include <memory>
+
+struct PoomSession {
+    std::shared_ptr<pim::Application> application;
+    std::shared_ptr<pim::Folder> calendarFolder;
+    std::shared_ptr<pim::ItemCollection> calendarItems;  // recurrences expanded
+    std::shared_ptr<pim::Appointment> clipboardItem;     // held by copy or cut
+    int clipboardState = 0;                              // 0 empty, 1 copied, 2 cut
+};
+
+extern PoomSession poomSession;
+
+// How the store is opened; tests point it at their own file or zone, or make
+// an opening step fail.
+extern pim::StoreOptions poomStoreOptions;
+
+// 0, 9 (no store) or 10 (logon failed).
+int openPoomSession(void* ownerWindow);
+// 0, 11 (no calendar folder), 12 (no items) or 13 (no recurrence expansion).
+int openCalendarItems();
+// Releases the items, the folder, then logs off. Always 0.
+int closePoomSession();

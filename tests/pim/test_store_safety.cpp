@@ -1,0 +1,165 @@
+// The user's file: never overwritten when it is not a calendar, never half
+// written, nothing lost that the store does not understand, nobody's edit
+// overwritten.
+#include "tests/pim/store_fixture.h"
+
+#include "platform/pim/file_swap.h"
+
+using namespace pimtest;
+using pim::kOk;
+
+namespace {
+
+// An event from another program, with everything the store does not use.
+const std::string kForeignEvent =
+    "BEGIN:VEVENT\r\nUID:foreign-1\r\nDTSTAMP:20090301T000000Z\r\nDTSTART:20090408T090000\r\n"
+    "DTEND:20090408T100000\r\nSUMMARY:他のプログラムの予定\r\n"
+    "ATTENDEE;CN=\"Tanaka, Hanako\";ROLE=REQ-PARTICIPANT:mailto:hanako@example.jp\r\n"
+    "X-OTHER-APP-COLOUR;X-PARAM=1:#ff0000\r\n"
+    "DESCRIPTION:とても長い説明文がここに入ります。とても長い説明文がここに入ります。とても長い\r\n"
+    " 説明文がここに入ります。\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:reminder\r\nEND:VALARM\r\n"
+    "END:VEVENT\r\n";
+const std::string kOtherComponents =
+    "BEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:買い物\r\nEND:VTODO\r\n"
+    "BEGIN:X-VENDOR-THING\r\nX-A:1\r\nEND:X-VENDOR-THING\r\n";
+
+}  // namespace
+
+TEST_F(StoreTest, AFileThatIsNotACalendarIsNeverTouched)
+{
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<notes>大事なメモ</notes>\r\n";
+    writeFile(file, text);
+    EXPECT_LT(open(), 0);
+    EXPECT_FALSE(app);
+    EXPECT_EQ(readFile(file), text);
+    EXPECT_FALSE(fs::exists(pim::backupFileFor(file)));
+    EXPECT_FALSE(fs::exists(pim::temporaryFileFor(file)));
+}
+
+TEST_F(StoreTest, UnknownContentSurvivesAChangeElsewhere)
+{
+    const std::string mine = event("mine", "DTSTART:20090410T093000\r\nDTEND:20090410T103000\r\nSUMMARY:mine\r\n");
+    const std::string original = calendarOf("X-WR-CALNAME:家族\r\n" + kForeignEvent + kOtherComponents + mine);
+    writeFile(file, original);
+    ASSERT_EQ(open(), kOk);
+    auto april = month(2009, 4);
+    ASSERT_EQ(april.size(), 2u);
+    ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 11, 9, 30)), kOk);
+    ASSERT_EQ(april[1]->Save(), kOk);
+    std::string text = readFile(file);
+    const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//test//EN\r\nX-WR-CALNAME:家族\r\n";
+    EXPECT_EQ(text.substr(0, head.size() + kForeignEvent.size() + kOtherComponents.size()),
+              head + kForeignEvent + kOtherComponents);
+    EXPECT_NE(text.find("DTSTART:20090411T093000\r\n"), std::string::npos);
+    EXPECT_EQ(readFile(pim::backupFileFor(file)), original);
+    // Every line the store wrote is folded.
+    for (size_t start = head.size() + kForeignEvent.size() + kOtherComponents.size(), eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
+        EXPECT_LE(eol - start, 75u);
+}
+
+TEST_F(StoreTest, AMalformedEventIsHiddenButKept)
+{
+    const std::string broken = event("broken", "DTSTART:2009041\r\nSUMMARY:broken\r\n")
+                               + event("badrule", "DTSTART:20090410T090000\r\nRRULE:FREQ=SOMETIMES\r\n");
+    writeFile(file, calendarOf(broken + event("ok", "DTSTART:20090410T093000\r\nSUMMARY:ok\r\n")));
+    ASSERT_EQ(open(), kOk);
+    auto april = month(2009, 4);
+    ASSERT_EQ(april.size(), 1u);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), kOk);
+    ASSERT_EQ(april[0]->Save(), kOk);
+    EXPECT_NE(readFile(file).find(broken), std::string::npos);
+}
+
+TEST_F(StoreTest, AFileChangedBehindTheStoreIsReadAgain)
+{
+    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")));
+    ASSERT_EQ(open(), kOk);
+    auto april = month(2009, 4);
+    ASSERT_EQ(april.size(), 1u);
+    // A sync tool adds an event while the program runs.
+    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
+                               + event("synced", "DTSTART:20090420T093000\r\nSUMMARY:synced\r\n")));
+    EXPECT_EQ(month(2009, 4).size(), 2u);
+    // A change made through a handle read before the sync keeps the sync's event.
+    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
+                               + event("synced", "DTSTART:20090420T093000\r\nSUMMARY:synced\r\n")
+                               + event("later", "DTSTART:20090421T093000\r\nSUMMARY:later-sync\r\n")));
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 15, 9)), kOk);
+    ASSERT_EQ(april[0]->Save(), kOk);
+    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"a 20090415T090000-20090415T090000",
+                                                               "synced 20090420T093000-20090420T093000",
+                                                               "later-sync 20090421T093000-20090421T093000"}));
+    // Deleted behind the store's back: the operation fails.
+    writeFile(file, calendarOf(""));
+    EXPECT_LT(april[0]->Delete(), 0);
+    // Replaced by something that is not a calendar: nothing is read or written.
+    writeFile(file, "not a calendar any more\r\n");
+    std::shared_ptr<pim::ItemCollection> r;
+    EXPECT_LT(items->Restrict(restrictionFor(ole(2009, 5, 1), ole(2009, 4, 1)), r), 0);
+    std::shared_ptr<pim::Appointment> created;
+    ASSERT_EQ(app->CreateItem(pim::kAppointmentItem, created), kOk);
+    EXPECT_LT(created->Save(), 0);
+    EXPECT_EQ(readFile(file), "not a calendar any more\r\n");
+}
+
+TEST_F(StoreTest, ACrashBetweenWritingAndSwappingKeepsTheOldFile)
+{
+    const std::string original = calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n"));
+    writeFile(file, original);
+    options.faults.swap = true;
+    ASSERT_EQ(open(), kOk);
+    auto april = month(2009, 4);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), kOk);
+    EXPECT_LT(april[0]->Save(), 0);
+    EXPECT_EQ(readFile(file), original);
+    EXPECT_TRUE(fs::exists(pim::temporaryFileFor(file))) << "the new text had been written";
+    EXPECT_EQ(seen(*month(2009, 4)[0]).start, "20090410T093000");
+
+    // The next run starts from the old file and saves over the leftover.
+    options.faults.swap = false;
+    ASSERT_EQ(open(), kOk);
+    april = month(2009, 4);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), kOk);
+    ASSERT_EQ(april[0]->Save(), kOk);
+    EXPECT_EQ(readFile(pim::backupFileFor(file)), original);
+    EXPECT_FALSE(fs::exists(pim::temporaryFileFor(file)));
+}
+
+TEST_F(StoreTest, ImportAddsWhatIsMissingAndExportGivesEverything)
+{
+    writeFile(file, calendarOf(event("known", "DTSTART:20090410T093000\r\nSUMMARY:known\r\n")));
+    ASSERT_EQ(open(), kOk);
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\n"
+        "TZOFFSETTO:+0900\r\nTZNAME:JST\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string series = event("series", "DTSTART;TZID=Asia/Tokyo:20090406T100000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+                                               "SUMMARY:週次\r\nCATEGORIES:仕事,重要\r\n");
+    const std::string moved = event("series", "RECURRENCE-ID;TZID=Asia/Tokyo:20090413T100000\r\n"
+                                              "DTSTART;TZID=Asia/Tokyo:20090414T100000\r\nSUMMARY:週次\r\n");
+    const std::string other = calendarOf(zone + series + kForeignEvent + moved
+                                         + event("known", "DTSTART:20090101T000000\r\nCATEGORIES:個人\r\n"));
+    pim::ImportSummary summary;
+    ASSERT_EQ(app->ImportCalendar(other, summary), kOk);
+    EXPECT_EQ(summary.added, 2);
+    EXPECT_EQ(summary.skipped, 1);
+    std::vector<std::string> names;
+    for (const auto& n : summary.categories)
+        names.push_back(pim::utf8FromWide(n));
+    EXPECT_EQ(names, (std::vector<std::string>{"仕事", "重要", "個人"}));
+    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"週次 20090406T100000-20090406T100000 R",
+                                                               "他のプログラムの予定 20090408T090000-20090408T100000",
+                                                               "known 20090410T093000-20090410T093000",
+                                                               "週次 20090414T100000-20090414T100000 R",
+                                                               "週次 20090420T100000-20090420T100000 R"}));
+    std::string exported;
+    ASSERT_EQ(app->ExportCalendar(exported), kOk);
+    EXPECT_EQ(exported, readFile(file));
+    for (const std::string& part : {zone, series, moved, kForeignEvent})
+        EXPECT_NE(exported.find(part), std::string::npos) << part;
+    // Importing the same again adds nothing.
+    ASSERT_EQ(app->ImportCalendar(other, summary), kOk);
+    EXPECT_EQ(summary.added, 0);
+    EXPECT_EQ(summary.skipped, 3);
+    EXPECT_LT(app->ImportCalendar("not a calendar", summary), 0);
+}
