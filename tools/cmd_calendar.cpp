@@ -4,6 +4,8 @@
 #include "calendar/month_grid.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "store/data_sources.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 
@@ -19,9 +21,16 @@ std::string jsonString(const wchar_t* text)
         return "null";
     std::string quoted = "\"";
     for (char c : toUtf8(text)) {
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             quoted += '\\';
-        quoted += c;
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
     }
     return quoted + "\"";
 }
@@ -31,6 +40,26 @@ std::string formatted(const char* format, int a, int b = 0, int c = 0)
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, a, b, c);
     return buffer;
+}
+
+std::string timeJson(const SYSTEMTIME& t)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d\"", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
+    return text;
+}
+
+std::string appointmentJson(const DayEntry& entry)
+{
+    const Appointment& a = *entry.appointment;
+    auto flag = [](bool b) { return b ? std::string("true") : std::string("false"); };
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "\"#%02X%02X%02X\"", GetRValue(a.colour), GetGValue(a.colour),
+                  GetBValue(a.colour));
+    return "{\"subject\":" + jsonString(a.subject.c_str()) + ",\"start\":" + timeJson(a.start) +
+           ",\"end\":" + timeJson(a.end) + ",\"allDay\":" + flag(a.allDay) + ",\"recurring\":" + flag(a.recurring) +
+           ",\"continuedFromPreviousDay\":" + flag(entry.continuedFromPreviousDay) +
+           ",\"continuesToNextDay\":" + flag(entry.continuesToNextDay) + ",\"colour\":" + colour + "}";
 }
 
 } // namespace
@@ -74,15 +103,25 @@ int runHolidays(int argc, wchar_t** argv)
 int runMonth(int argc, wchar_t** argv)
 {
     CommandLine args;
-    if (!parseCommandLine(argc, argv, {L"--first", L"--today"}, {}, args))
+    if (!parseCommandLine(argc, argv, {L"--first", L"--today", L"--dir"}, {}, args))
         return exitUsage;
     if (args.positional.size() != 1)
-        return fail(exitUsage, L"使い方: mvtool month YYYY-MM [--first N] [--today YYYY-MM-DD]");
+        return fail(exitUsage, L"使い方: mvtool month YYYY-MM [--first N] [--today YYYY-MM-DD] [--dir DIR]");
     auto month = parseYearMonth(args.positional[0]);
     if (!month)
         return fail(exitUsage, L"年月は YYYY-MM (1601-01 から 9999-12) で指定してください: " + args.positional[0]);
 
-    setDefaultSettings();
+    // With a folder, its settings, categories and appointments, as the
+    // program would show them; without one, the bare grid.
+    if (args.option(L"--dir")) {
+        if (!useFolderOption(args))
+            return exitUsage;
+        loadSettings();
+        if (int failure = openDataSources(nullptr))
+            return fail(exitFailed, messageText(failure));
+    } else {
+        setDefaultSettings();
+    }
     if (const std::wstring* first = args.option(L"--first")) {
         auto value = parseNumber(*first);
         if (!value || *value > 254)
@@ -108,7 +147,10 @@ int runMonth(int argc, wchar_t** argv)
         json += formatted("{\"index\":%d,\"kind\":%d,\"day\":%d,", i, cell.kind, cell.day);
         json += formatted("\"weekday\":%d,\"holiday\":", cell.weekday) + jsonString(cell.holidayName);
         json += std::string(",\"today\":") + (cell.isToday ? "true" : "false");
-        json += formatted(",\"appointmentCount\":%d}", cell.appointmentCount);
+        json += formatted(",\"appointmentCount\":%d,\"appointments\":[", cell.appointmentCount);
+        for (size_t k = 0; k < cell.appointments.size(); ++k)
+            json += (k ? "," : "") + appointmentJson(cell.appointments[k]);
+        json += "]}";
     }
     json += "]}\n";
     out(json);

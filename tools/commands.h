@@ -6,3 +6,8 @@ int runHolidays(int argc, wchar_t** argv);
 int runMonth(int argc, wchar_t** argv);
 int runSettings(int argc, wchar_t** argv);
 int runCategories(int argc, wchar_t** argv);
+int runRender(int argc, wchar_t** argv);
+int runOccurrences(int argc, wchar_t** argv);
+int runImport(int argc, wchar_t** argv);
+int runExport(int argc, wchar_t** argv);
+int runBench(int argc, wchar_t** argv);

@@ -138,6 +138,10 @@ class Generator:
             "FREQ=YEARLY;BYWEEKNO=%d;BYDAY=%s" % (r.randint(1, 52), wd),
         ]
         rule = r.choice(rules)
+        # Most real series end (a course, a project, a season); a few run on.
+        if "COUNT" not in rule and "UNTIL" not in rule and r.random() < 0.85:
+            span = dt.timedelta(days=r.randint(60, 3 * 365) if "YEARLY" not in rule else r.randint(3, 8) * 365)
+            rule += ";UNTIL=" + stamp(start + span) + "Z"
         all_day = rule.startswith("FREQ=YEARLY") and r.random() < 0.5
         if all_day:
             when = ["DTSTART;VALUE=DATE:" + start.strftime("%Y%m%d"),

@@ -21,9 +21,14 @@ struct Command {
 
 const Command commands[] = {
     {L"holidays", runHolidays, "mvtool holidays YEAR [MONTH]"},
-    {L"month", runMonth, "mvtool month YYYY-MM [--first N] [--today YYYY-MM-DD]"},
+    {L"month", runMonth, "mvtool month YYYY-MM [--first N] [--today YYYY-MM-DD] [--dir DIR]"},
     {L"settings", runSettings, "mvtool settings [--dir DIR] [--save]"},
     {L"categories", runCategories, "mvtool categories [--dir DIR]"},
+    {L"occurrences", runOccurrences, "mvtool occurrences FILE.ics FROM TO"},
+    {L"import", runImport, "mvtool import FILE.ics [--dir DIR]"},
+    {L"export", runExport, "mvtool export FILE.ics [--dir DIR]"},
+    {L"bench", runBench, "mvtool bench [FILE.ics]"},
+    {L"render", runRender, "mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]"},
 };
 
 int usage()

@@ -1,0 +1,104 @@
+// mvtool render: the month picture as the program paints it at start-up,
+// written as a 24-bit BMP at the screen's resolution.
+
+#include "calendar/month_grid.h"
+#include "platform/clock.h"
+#include "render/backgrounds.h"
+#include "render/day_info.h"
+#include "render/month_paint.h"
+#include "settings/settings_file.h"
+#include "tools/cli.h"
+#include "tools/commands.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const wchar_t renderUsage[] = L"使い方: mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]";
+
+// The bitmap's pixels bottom row first, three bytes each, rows padded to
+// four bytes: the layout of a BMP file's bits.
+bool writeBmp(HBITMAP image, const std::wstring& path)
+{
+    BITMAP bm;
+    if (GetObjectW(image, sizeof bm, &bm) != sizeof bm)
+        return false;
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = bm.bmWidth;
+    info.biHeight = bm.bmHeight;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const int stride = (bm.bmWidth * 3 + 3) & ~3;
+    info.biSizeImage = static_cast<DWORD>(stride * bm.bmHeight);
+    std::vector<BYTE> bits(info.biSizeImage);
+    HDC screen = GetDC(nullptr);
+    int rows = GetDIBits(screen, image, 0, bm.bmHeight, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                         DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != bm.bmHeight)
+        return false;
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    if (!out)
+        return false;
+    bool ok = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&info, sizeof info, 1, out) == 1 &&
+              std::fwrite(bits.data(), 1, bits.size(), out) == bits.size();
+    return std::fclose(out) == 0 && ok;
+}
+
+} // namespace
+
+int runRender(int argc, wchar_t** argv)
+{
+    CommandLine args;
+    if (!parseCommandLine(argc, argv, {L"--dir", L"--cursor", L"--today"}, {}, args))
+        return exitUsage;
+    if (args.positional.size() != 2)
+        return fail(exitUsage, renderUsage);
+    auto month = parseYearMonth(args.positional[0]);
+    if (!month)
+        return fail(exitUsage, L"年月は YYYY-MM (1601-01 から 9999-12) で指定してください: " + args.positional[0]);
+    if (const std::wstring* today = args.option(L"--today")) {
+        auto date = parseDate(*today);
+        if (!date)
+            return fail(exitUsage, L"--today は YYYY-MM-DD で指定してください: " + *today);
+        fixLocalNow(&*date);
+    }
+    int cursorDay = 0;
+    if (const std::wstring* cursor = args.option(L"--cursor")) {
+        auto day = parseNumber(*cursor);
+        if (!day || *day < 1 || *day > daysInMonth(month->wYear, month->wMonth))
+            return fail(exitUsage, L"--cursor はその月の日で指定してください: " + *cursor);
+        cursorDay = *day;
+    }
+    if (!useFolderOption(args))
+        return exitUsage;
+    loadSettings();
+
+    // As start-up: the backgrounds, the month with the cursor on today (here
+    // the chosen day, or the 1st of a month without today), then the
+    // picture, the day panel and the cursor frame.
+    buildBackgrounds(nullptr);
+    monthGrid.cursor = noCursor;
+    buildMonth(*month);
+    if (cursorDay)
+        monthGrid.cursor = static_cast<short>(cellOfDay(cursorDay));
+    else if (monthGrid.cursor == noCursor)
+        monthGrid.cursor = static_cast<short>(cellOfDay(1));
+    paintMonth();
+    paintDayInfo();
+    moveCursorFrame(noCursor);
+
+    if (!writeBmp(monthImage, args.positional[1]))
+        return fail(exitFailed, L"画像を書き込めませんでした: " + args.positional[1]);
+    return exitOk;
+}

@@ -1,0 +1,232 @@
+// mvtool occurrences, import, export and bench: the appointment store from
+// the command line.
+
+#include "calendar/month_grid.h"
+#include "platform/pim/ics_time.h"
+#include "platform/pim/occurrences.h"
+#include "platform/pim/store.h"
+#include "platform/pim_volume.h"
+#include "platform/text_codec.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "store/data_sources.h"
+#include "store/month_query.h"
+#include "settings/category_list.h"
+#include "store/poom_session.h"
+#include "tools/cli.h"
+#include "tools/commands.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+bool readFile(const std::wstring& path, std::string& bytes)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+bool writeFile(const std::wstring& path, const std::string& bytes)
+{
+    std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.good();
+}
+
+// YYYYMMDD as local wall seconds at midnight.
+bool parseDay(const std::wstring& text, std::int64_t& wall)
+{
+    if (text.size() != 8)
+        return false;
+    std::wstring dashed = text.substr(0, 4) + L"-" + text.substr(4, 2) + L"-" + text.substr(6, 2);
+    auto date = parseDate(dashed);
+    if (!date)
+        return false;
+    wall = pim::makeWall(date->wYear, date->wMonth, date->wDay);
+    return true;
+}
+
+// Settings, volume, categories and store of the folder, as start-up opens them.
+int openFolder(const CommandLine& args)
+{
+    if (!useFolderOption(args))
+        return exitUsage;
+    loadSettings();
+    if (int failure = openDataSources(nullptr))
+        return fail(exitFailed, messageText(failure));
+    return exitOk;
+}
+
+// The month of the earliest DTSTART in the file (January 2009 when it has
+// none): where the benchmark's ten years begin.
+SYSTEMTIME firstMonthOf(const std::string& text)
+{
+    SYSTEMTIME month{};
+    month.wYear = 2009;
+    month.wMonth = 1;
+    month.wDay = 1;
+    std::string earliest;
+    bool inEvent = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view line(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        if (line.starts_with("BEGIN:VEVENT"))
+            inEvent = true;
+        else if (line.starts_with("END:VEVENT"))
+            inEvent = false;
+        if (!inEvent || !line.starts_with("DTSTART"))
+            continue;
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon + 9 > line.size())
+            continue;
+        std::string date(line.substr(colon + 1, 8));
+        if (std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            (earliest.empty() || date < earliest))
+            earliest = date;
+    }
+    if (!earliest.empty()) {
+        month.wYear = static_cast<WORD>(std::stoi(earliest.substr(0, 4)));
+        month.wMonth = static_cast<WORD>(std::stoi(earliest.substr(4, 2)));
+    }
+    return month;
+}
+
+} // namespace
+
+int runOccurrences(int argc, wchar_t** argv)
+{
+    CommandLine args;
+    if (!parseCommandLine(argc, argv, {}, {}, args))
+        return exitUsage;
+    if (args.positional.size() != 3)
+        return fail(exitUsage, L"使い方: mvtool occurrences FILE.ics FROM TO (日付は YYYYMMDD)");
+    std::int64_t from = 0, to = 0;
+    if (!parseDay(args.positional[1], from) || !parseDay(args.positional[2], to))
+        return fail(exitUsage, L"日付は YYYYMMDD で指定してください");
+    std::string text;
+    if (!readFile(args.positional[0], text))
+        return fail(exitFailed, L"ファイルを読めません: " + args.positional[0]);
+    std::vector<pim::OccurrenceLine> lines;
+    if (!pim::listOccurrences(text, from, to, pim::machineTimeZone(), lines))
+        return fail(exitFailed, L"iCalendar のファイルではありません: " + args.positional[0]);
+    std::string listing;
+    for (const pim::OccurrenceLine& line : lines)
+        listing += pim::formatOccurrenceLine(line) + "\n";
+    out(listing);
+    return exitOk;
+}
+
+int runImport(int argc, wchar_t** argv)
+{
+    CommandLine args;
+    if (!parseCommandLine(argc, argv, {L"--dir"}, {}, args))
+        return exitUsage;
+    if (args.positional.size() != 1)
+        return fail(exitUsage, L"使い方: mvtool import FILE.ics [--dir DIR]");
+    std::string text;
+    if (!readFile(args.positional[0], text))
+        return fail(exitFailed, L"ファイルを読めません: " + args.positional[0]);
+    if (int code = openFolder(args))
+        return code;
+    pim::ImportSummary summary;
+    pim::HResult result = poomSession.application->ImportCalendar(text, summary);
+    if (result == pim::kInvalidArgument)
+        return fail(exitFailed, L"iCalendar のファイルではありません: " + args.positional[0]);
+    if (result < 0)
+        return fail(exitFailed, L"予定を取り込めませんでした");
+    // Categories the device does not know yet join its category database.
+    for (const std::wstring& name : summary.categories) {
+        bool known = std::any_of(categoryColours.begin(), categoryColours.end(),
+                                 [&](const CategoryColour& c) { return c.name && *c.name == name; });
+        if (!known)
+            appendCategory(name);
+    }
+    out("added=" + std::to_string(summary.added) + "\nskipped=" + std::to_string(summary.skipped) + "\n");
+    closeDataSources();
+    return exitOk;
+}
+
+int runExport(int argc, wchar_t** argv)
+{
+    CommandLine args;
+    if (!parseCommandLine(argc, argv, {L"--dir"}, {}, args))
+        return exitUsage;
+    if (args.positional.size() != 1)
+        return fail(exitUsage, L"使い方: mvtool export FILE.ics [--dir DIR]");
+    if (int code = openFolder(args))
+        return code;
+    std::string text;
+    if (poomSession.application->ExportCalendar(text) < 0)
+        return fail(exitFailed, L"予定を書き出せませんでした");
+    if (!writeFile(args.positional[0], text))
+        return fail(exitFailed, L"ファイルを書き込めません: " + args.positional[0]);
+    closeDataSources();
+    return exitOk;
+}
+
+int runBench(int argc, wchar_t** argv)
+{
+    CommandLine args;
+    if (!parseCommandLine(argc, argv, {}, {}, args))
+        return exitUsage;
+    if (args.positional.size() > 1)
+        return fail(exitUsage, L"使い方: mvtool bench [FILE.ics]");
+    using Clock = std::chrono::steady_clock;
+    auto micros = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
+
+    std::wstring file = args.positional.empty() ? L"" : args.positional[0];
+    if (file.empty()) {
+        wchar_t path[MAX_PATH];
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        file = std::filesystem::path(path).parent_path().wstring() + L"\\bench-calendar.ics";
+    }
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return fail(exitFailed, L"ファイルがありません: " + file);
+    std::string text;
+    if (!readFile(file, text))
+        return fail(exitFailed, L"ファイルを読めません: " + file);
+
+    setDefaultSettings();
+    poomStoreOptions.calendarFile = std::filesystem::path(file);
+    Clock::time_point loadStart = Clock::now();
+    if (int failure = openPoomSession(nullptr))
+        return fail(exitFailed, messageText(failure));
+    if (int failure = openCalendarItems())
+        return fail(exitFailed, messageText(failure));
+    long long loadUs = micros(Clock::now() - loadStart);
+
+    SYSTEMTIME month = firstMonthOf(text);
+
+    long long totalUs = 0, maxUs = 0, instances = 0;
+    const int months = 120;
+    for (int i = 0; i < months; ++i) {
+        Clock::time_point t = Clock::now();
+        buildMonth(month);
+        long long us = micros(Clock::now() - t);
+        totalUs += us;
+        maxUs = std::max(maxUs, us);
+        instances += static_cast<long long>(monthAppointments.size());
+        month.wMonth = static_cast<WORD>(month.wMonth == 12 ? 1 : month.wMonth + 1);
+        if (month.wMonth == 1)
+            ++month.wYear;
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    out("load_ms=" + std::to_string(loadUs / 1000) + "\nmonth_mean_us=" + std::to_string(totalUs / months) +
+        "\nmonth_max_us=" + std::to_string(maxUs) + "\ninstances=" + std::to_string(instances) +
+        "\npeak_mb=" + std::to_string(memory.PeakWorkingSetSize / (1024 * 1024)) + "\n");
+    return exitOk;
+}
