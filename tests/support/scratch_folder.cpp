@@ -73,3 +73,8 @@ bool ScratchFolder::exists(std::wstring_view name) const
 {
     return GetFileAttributesW(file(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+void ScratchFolder::makeFolder(std::wstring_view name) const
+{
+    CreateDirectoryW(file(name).c_str(), nullptr);
+}

@@ -20,6 +20,7 @@ public:
     void write(std::wstring_view name, std::string_view bytes) const;
     std::string read(std::wstring_view name) const;
     bool exists(std::wstring_view name) const;
+    void makeFolder(std::wstring_view name) const;
 
 private:
     std::wstring path_;

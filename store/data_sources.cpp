@@ -1,0 +1,26 @@
+#include "store/data_sources.h"
+
+#include "calendar/month_grid.h"
+#include "settings/category_list.h"
+#include "store/month_query.h"
+#include "store/poom_session.h"
+
+int openDataSources(void* ownerWindow)
+{
+    if (int failure = mountPimVolume())
+        return failure;
+    if (int failure = readCategoryList())
+        return failure;
+    if (int failure = openPoomSession(ownerWindow))
+        return failure;
+    return openCalendarItems();
+}
+
+void closeDataSources()
+{
+    unmountPimVolume();
+    freeCategoryList();
+    closePoomSession();
+    clearCells();
+    freeMonthAppointments();
+}
