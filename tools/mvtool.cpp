@@ -30,6 +30,7 @@ const Command commands[] = {
     {L"bench", runBench, "mvtool bench [FILE.ics]"},
 #ifdef MIROVEL_RENDER
     {L"render", runRender, "mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]"},
+#endif
 };
 
 int usage()
