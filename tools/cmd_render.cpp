@@ -6,7 +6,9 @@
 #include "render/backgrounds.h"
 #include "render/day_info.h"
 #include "render/month_paint.h"
+#include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "store/data_sources.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 
@@ -80,9 +82,17 @@ int runRender(int argc, wchar_t** argv)
             return fail(exitUsage, L"--cursor はその月の日で指定してください: " + *cursor);
         cursorDay = *day;
     }
-    if (!useFolderOption(args))
-        return exitUsage;
-    loadSettings();
+    // With a folder, its settings, categories and appointments, as the
+    // program would show them; without one, the defaults and no appointments.
+    if (args.option(L"--dir")) {
+        if (!useFolderOption(args))
+            return exitUsage;
+        loadSettings();
+        if (int failure = openDataSources(nullptr))
+            return fail(exitFailed, messageText(failure));
+    } else {
+        setDefaultSettings();
+    }
 
     // As start-up: the backgrounds, the month with the cursor on today (here
     // the chosen day, or the 1st of a month without today), then the
@@ -98,7 +108,10 @@ int runRender(int argc, wchar_t** argv)
     paintDayInfo();
     moveCursorFrame(noCursor);
 
-    if (!writeBmp(monthImage, args.positional[1]))
+    const bool written = writeBmp(monthImage, args.positional[1]);
+    if (args.option(L"--dir"))
+        closeDataSources();
+    if (!written)
         return fail(exitFailed, L"画像を書き込めませんでした: " + args.positional[1]);
     return exitOk;
 }

@@ -28,9 +28,7 @@ const Command commands[] = {
     {L"import", runImport, "mvtool import FILE.ics [--dir DIR]"},
     {L"export", runExport, "mvtool export FILE.ics [--dir DIR]"},
     {L"bench", runBench, "mvtool bench [FILE.ics]"},
-#ifdef MIROVEL_RENDER
     {L"render", runRender, "mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]"},
-#endif
 };
 
 int usage()

@@ -1,0 +1,36 @@
+// Test hooks of the shell stand-in: answering the next tap-and-hold without
+// waiting, and closing the next pop-up menu with a chosen command. The
+// program never calls these.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The next SHRecognizeGesture call answers this (GN_CONTEXTMENU or 0) at once.
+void answerNextGesture(DWORD answer);
+
+struct ShownMenuItem {
+    UINT command = 0;     // 0 for a pop-up item or a separator
+    std::wstring text;    // empty for a separator
+    bool greyed = false;
+    bool popup = false;
+};
+
+struct ShownMenu {
+    HWND owner = nullptr;
+    RECT frame = {};      // the menu's window, in screen coordinates
+    std::vector<ShownMenuItem> items;
+};
+
+// The next pop-up menu that this thread opens (the bar's, or one the program
+// tracks itself) closes as soon as it is up. If `command` is an enabled item of
+// it or of one of its enabled sub-menus, its WM_COMMAND reaches the menu's
+// owner as if the user had chosen it; otherwise (0, greyed, missing) the menu
+// is dismissed without a command.
+void closeNextMenu(UINT command);
+
+// What the last menu closed by closeNextMenu showed; empty items and no owner
+// while none has been closed since the call.
+ShownMenu lastClosedMenu();

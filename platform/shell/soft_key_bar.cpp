@@ -1,0 +1,443 @@
+// The soft-key bar: a pop-up window owned by its parent, laid over a strip
+// that the parent's frame keeps free under the client area (see aygshell.h).
+
+#include "platform/shell/aygshell.h"
+#include "platform/shell/shell_internal.h"
+
+#include "platform/device_screen.h"
+
+#include <string>
+
+namespace {
+
+const wchar_t barClassName[] = L"MirovelSoftKeyBar";
+const wchar_t barProperty[] = L"MirovelSoftKeyBar";
+const UINT_PTR frameSubclassId = 1;
+const UINT_PTR stateTimerId = 1;
+const UINT stateCheckInterval = 200;
+
+// The device's bar is 26 layout units high.
+const int barHeightUnits = 26;
+const int labelPoints = 9;
+
+struct SoftKeyBar {
+    HWND window = nullptr;
+    HWND parent = nullptr;
+    HMENU menu = nullptr;
+    bool ownsMenu = false;
+    bool hidden = false;
+    bool ownBackground = false;
+    COLORREF background = 0;
+    std::wstring relabelled[2];
+    bool isRelabelled[2] = {false, false};
+    int heldKey = -1;             // key under the stylus while it is down
+    bool tracking = false;        // a key's pop-up is open
+    bool paintedEnabled[2] = {true, true};
+};
+
+SoftKeyBar* barState(HWND bar)
+{
+    return reinterpret_cast<SoftKeyBar*>(GetWindowLongPtrW(bar, GWLP_USERDATA));
+}
+
+// The bar's frame message, posted to the parent when the bar goes away so that
+// a surviving parent gives the strip back to its client area.
+UINT barGoneMessage()
+{
+    return RegisterWindowMessageW(L"MirovelSoftKeyBarGone");
+}
+
+int keyCount(const SoftKeyBar& bar)
+{
+    if (!bar.menu)
+        return 0;
+    int count = GetMenuItemCount(bar.menu);
+    return count < 0 ? 0 : (count > 2 ? 2 : count);
+}
+
+bool keyEnabled(const SoftKeyBar& bar, int key)
+{
+    if (key < 0 || key >= keyCount(bar))
+        return false;
+    UINT state = GetMenuState(bar.menu, key, MF_BYPOSITION);
+    return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+HMENU keyPopup(const SoftKeyBar& bar, int key)
+{
+    return key >= 0 && key < keyCount(bar) ? GetSubMenu(bar.menu, key) : nullptr;
+}
+
+UINT keyCommand(const SoftKeyBar& bar, int key)
+{
+    return key >= 0 && key < keyCount(bar) ? GetMenuItemID(bar.menu, key) : static_cast<UINT>(-1);
+}
+
+std::wstring keyLabel(const SoftKeyBar& bar, int key)
+{
+    if (key < 0 || key >= keyCount(bar))
+        return {};
+    if (bar.isRelabelled[key])
+        return bar.relabelled[key];
+    wchar_t text[100] = {};
+    GetMenuStringW(bar.menu, key, text, 100, MF_BYPOSITION);
+    return text;
+}
+
+// The identifier of a key's item; a pop-up item's is the one its menu gives it.
+UINT keyIdentifier(const SoftKeyBar& bar, int key)
+{
+    MENUITEMINFOW item = {};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_ID;
+    return GetMenuItemInfoW(bar.menu, key, TRUE, &item) ? item.wID : static_cast<UINT>(-1);
+}
+
+// The key whose item has this identifier, or -1.
+int keyOfCommand(const SoftKeyBar& bar, UINT command)
+{
+    for (int key = 0; key < keyCount(bar); ++key) {
+        if (keyIdentifier(bar, key) == command)
+            return key;
+    }
+    return -1;
+}
+
+RECT keyRect(HWND bar, int key)
+{
+    RECT client;
+    GetClientRect(bar, &client);
+    int middle = (client.left + client.right) / 2;
+    if (key == 0)
+        client.right = middle;
+    else
+        client.left = middle;
+    return client;
+}
+
+int keyAt(HWND bar, POINT point)
+{
+    for (int key = 0; key < 2; ++key) {
+        RECT rect = keyRect(bar, key);
+        if (PtInRect(&rect, point))
+            return key;
+    }
+    return -1;
+}
+
+// Keeps the bar over the strip under the parent's client area, shown exactly
+// while the parent is shown and not minimised.
+void placeBar(const SoftKeyBar& bar)
+{
+    RECT client;
+    GetClientRect(bar.parent, &client);
+    MapWindowPoints(bar.parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    bool shown = !bar.hidden && IsWindowVisible(bar.parent) && !IsIconic(bar.parent);
+    SetWindowPos(bar.window, nullptr, client.left, client.bottom, client.right - client.left,
+                 shellScaleY(barHeightUnits),
+                 SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+void pressKey(SoftKeyBar& bar, int key)
+{
+    if (bar.tracking || !keyEnabled(bar, key))
+        return;
+    if (HMENU popup = keyPopup(bar, key)) {
+        RECT keyArea = keyRect(bar.window, key);
+        MapWindowPoints(bar.window, nullptr, reinterpret_cast<POINT*>(&keyArea), 2);
+        // The pop-up stands on the bar, at the key's outer edge.
+        UINT align = key == 0 ? TPM_LEFTALIGN : TPM_RIGHTALIGN;
+        int x = key == 0 ? keyArea.left : keyArea.right;
+        bar.tracking = true;
+        TrackPopupMenuEx(popup, align | TPM_BOTTOMALIGN, x, keyArea.top, bar.parent, nullptr);
+        bar.tracking = false;
+    } else {
+        PostMessageW(bar.parent, WM_COMMAND, MAKEWPARAM(keyCommand(bar, key), 0), 0);
+    }
+}
+
+void paintBar(HDC dc, const SoftKeyBar& bar, const RECT& area)
+{
+    HBRUSH fill = bar.ownBackground ? CreateSolidBrush(bar.background) : nullptr;
+    FillRect(dc, &area, fill ? fill : GetSysColorBrush(COLOR_BTNFACE));
+    if (fill)
+        DeleteObject(fill);
+
+    RECT top = area;
+    top.bottom = top.top + 1;
+    FillRect(dc, &top, GetSysColorBrush(COLOR_BTNSHADOW));
+
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    HFONT font = CreateFontW(-MulDiv(labelPoints, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColour = GetTextColor(dc);
+
+    int count = keyCount(bar);
+    for (int key = 0; key < count; ++key) {
+        RECT rect = keyRect(bar.window, key);
+        rect.top += 1;
+        if (key == bar.heldKey)
+            DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT);
+        SetTextColor(dc, GetSysColor(keyEnabled(bar, key) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        std::wstring label = keyLabel(bar, key);
+        DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &rect,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
+    }
+    if (count == 2) {
+        // A short divider between the keys, as on the device.
+        int middle = (area.left + area.right) / 2;
+        int inset = (area.bottom - area.top) / 4;
+        RECT divider = {middle, area.top + inset, middle + 1, area.bottom - inset};
+        FillRect(dc, &divider, GetSysColorBrush(COLOR_BTNSHADOW));
+    }
+
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+}
+
+// Repaints when a key was greyed or enabled since the last painting: the
+// program changes the menu and calls DrawMenuBar, which on the desktop only
+// redraws a window's own menu.
+void checkKeyStates(SoftKeyBar& bar)
+{
+    for (int key = 0; key < 2; ++key) {
+        if (keyEnabled(bar, key) != bar.paintedEnabled[key]) {
+            InvalidateRect(bar.window, nullptr, TRUE);
+            return;
+        }
+    }
+}
+
+LRESULT relabelKey(SoftKeyBar& bar, WPARAM wParam, const TBBUTTONINFOW* info)
+{
+    if (!info)
+        return -1;
+    int key = (info->dwMask & TBIF_BYINDEX) ? (wParam < 2 && wParam < static_cast<WPARAM>(keyCount(bar))
+                                                   ? static_cast<int>(wParam) : -1)
+                                            : keyOfCommand(bar, static_cast<UINT>(wParam));
+    if (key < 0)
+        return -1;
+    if ((info->dwMask & TBIF_TEXT) && info->pszText) {
+        bar.relabelled[key] = info->pszText;
+        bar.isRelabelled[key] = true;
+        InvalidateRect(bar.window, nullptr, TRUE);
+    }
+    return key;
+}
+
+LRESULT readKey(const SoftKeyBar& bar, WPARAM wParam, TBBUTTONINFOW* info)
+{
+    if (!info)
+        return -1;
+    int key = (info->dwMask & TBIF_BYINDEX) ? (wParam < static_cast<WPARAM>(keyCount(bar)) ? static_cast<int>(wParam) : -1)
+                                            : keyOfCommand(bar, static_cast<UINT>(wParam));
+    if (key < 0)
+        return -1;
+    if (info->dwMask & TBIF_COMMAND)
+        info->idCommand = static_cast<int>(keyIdentifier(bar, key));
+    if (info->dwMask & TBIF_STATE)
+        info->fsState = keyEnabled(bar, key) ? TBSTATE_ENABLED : 0;
+    if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
+        std::wstring label = keyLabel(bar, key);
+        lstrcpynW(info->pszText, label.c_str(), info->cchText);
+    }
+    return key;
+}
+
+HMENU keyMenu(const SoftKeyBar& bar, LPARAM key)
+{
+    int position = key == 0 || key == 1 ? static_cast<int>(key) : keyOfCommand(bar, static_cast<UINT>(key));
+    return keyPopup(bar, position);
+}
+
+void onBarPaint(SoftKeyBar& bar)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(bar.window, &paint);
+    RECT area;
+    GetClientRect(bar.window, &area);
+    paintBar(dc, bar, area);
+    for (int key = 0; key < 2; ++key)
+        bar.paintedEnabled[key] = keyEnabled(bar, key);
+    EndPaint(bar.window, &paint);
+}
+
+void onBarButtonDown(SoftKeyBar& bar, POINT point)
+{
+    bar.heldKey = keyAt(bar.window, point);
+    if (bar.heldKey >= 0 && keyEnabled(bar, bar.heldKey)) {
+        SetCapture(bar.window);
+        InvalidateRect(bar.window, nullptr, TRUE);
+    } else {
+        bar.heldKey = -1;
+    }
+}
+
+void onBarButtonUp(SoftKeyBar& bar, POINT point)
+{
+    int key = bar.heldKey;
+    bar.heldKey = -1;
+    if (GetCapture() == bar.window)
+        ReleaseCapture();
+    InvalidateRect(bar.window, nullptr, TRUE);
+    if (key >= 0 && keyAt(bar.window, point) == key)
+        pressKey(bar, key);
+}
+
+void onBarDestroy(SoftKeyBar& bar)
+{
+    KillTimer(bar.window, stateTimerId);
+    if (IsWindow(bar.parent) && GetPropW(bar.parent, barProperty) == bar.window) {
+        RemovePropW(bar.parent, barProperty);
+        setDeviceScreenStrip(bar.parent, 0);
+        PostMessageW(bar.parent, barGoneMessage(), 0, 0);
+    }
+    if (bar.ownsMenu && bar.menu)
+        DestroyMenu(bar.menu);
+}
+
+LRESULT CALLBACK barProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* bar = static_cast<SoftKeyBar*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        bar->window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bar));
+    }
+    SoftKeyBar* bar = barState(window);
+    if (!bar)
+        return DefWindowProcW(window, message, wParam, lParam);
+
+    POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    switch (message) {
+    case WM_PAINT: onBarPaint(*bar); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_LBUTTONDOWN: onBarButtonDown(*bar, point); return 0;
+    case WM_LBUTTONUP: onBarButtonUp(*bar, point); return 0;
+    case WM_CAPTURECHANGED: bar->heldKey = -1; InvalidateRect(window, nullptr, TRUE); return 0;
+    case WM_TIMER: checkKeyStates(*bar); return 0;
+    case barPressKeyMessage: pressKey(*bar, static_cast<int>(wParam)); return 0;
+    case SHCMBM_GETSUBMENU: return reinterpret_cast<LRESULT>(keyMenu(*bar, lParam));
+    case SHCMBM_GETMENU: return reinterpret_cast<LRESULT>(bar->menu);
+    case TB_SETBUTTONINFOW: return relabelKey(*bar, wParam, reinterpret_cast<const TBBUTTONINFOW*>(lParam));
+    case TB_GETBUTTONINFOW: return readKey(*bar, wParam, reinterpret_cast<TBBUTTONINFOW*>(lParam));
+    case WM_DESTROY: onBarDestroy(*bar); return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete bar;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The parent's side: the strip kept free under the client area, and the bar
+// following the frame.
+LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_NCCALCSIZE) {
+        LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        int strip = 0;
+        if (HWND bar = softKeyBarOf(window); bar && !barState(bar)->hidden)
+            strip = shellScaleY(barHeightUnits);
+        RECT& client = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : *reinterpret_cast<RECT*>(lParam);
+        client.bottom = client.bottom - strip > client.top ? client.bottom - strip : client.top;
+        return result;
+    }
+    if (message == WM_WINDOWPOSCHANGED) {
+        LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        if (HWND bar = softKeyBarOf(window))
+            placeBar(*barState(bar));
+        return result;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, frameProc, frameSubclassId);
+        RemovePropW(window, barProperty);
+        setDeviceScreenStrip(window, 0);
+    } else if (message == barGoneMessage() && !softKeyBarOf(window)) {
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+HMENU barMenu(const SHMENUBARINFO& info, bool& owned)
+{
+    owned = false;
+    if (info.dwFlags & SHCMBF_EMPTYBAR)
+        return nullptr;
+    if (info.dwFlags & SHCMBF_HMENU) {
+        // The handle travels in a 32-bit field; window-system handles keep
+        // their meaning when widened back with sign extension.
+        auto menu = static_cast<HMENU>(LongToHandle(static_cast<LONG>(info.nToolBarId)));
+        return IsMenu(menu) ? menu : nullptr;
+    }
+    owned = true;
+    return LoadMenuW(info.hInstRes, MAKEINTRESOURCEW(info.nToolBarId));
+}
+
+} // namespace
+
+void registerSoftKeyBarClass()
+{
+    WNDCLASSW barClass = {};
+    barClass.lpfnWndProc = barProc;
+    barClass.hInstance = GetModuleHandleW(nullptr);
+    barClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    barClass.lpszClassName = barClassName;
+    RegisterClassW(&barClass);
+}
+
+HWND softKeyBarOf(HWND topLevel)
+{
+    HWND bar = topLevel ? static_cast<HWND>(GetPropW(topLevel, barProperty)) : nullptr;
+    return bar && IsWindow(bar) && barState(bar) ? bar : nullptr;
+}
+
+BOOL SHCreateMenuBar(SHMENUBARINFO* info)
+{
+    if (!info || !IsWindow(info->hwndParent) || softKeyBarOf(info->hwndParent))
+        return FALSE;
+    startShell();
+
+    bool ownsMenu = false;
+    HMENU menu = barMenu(*info, ownsMenu);
+    if (!menu && !(info->dwFlags & SHCMBF_EMPTYBAR))
+        return FALSE;
+
+    auto* bar = new SoftKeyBar;
+    bar->parent = info->hwndParent;
+    bar->menu = menu;
+    bar->ownsMenu = ownsMenu;
+    bar->hidden = (info->dwFlags & SHCMBF_HIDDEN) != 0;
+    bar->ownBackground = (info->dwFlags & SHCMBF_COLORBK) != 0;
+    bar->background = info->clrBk;
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, barClassName, L"", WS_POPUP | WS_CLIPSIBLINGS,
+                                  0, 0, 0, 0, info->hwndParent, nullptr, GetModuleHandleW(nullptr), bar);
+    if (!window) {
+        if (ownsMenu)
+            DestroyMenu(menu);
+        delete bar;
+        return FALSE;
+    }
+    SetPropW(info->hwndParent, barProperty, window);
+    SetWindowSubclass(info->hwndParent, frameProc, frameSubclassId, 0);
+    SetTimer(window, stateTimerId, stateCheckInterval, nullptr);
+
+    // The frame grows by the strip, so the client area keeps its size until
+    // the program shortens the window by the bar's height.
+    int strip = bar->hidden ? 0 : shellScaleY(barHeightUnits);
+    setDeviceScreenStrip(info->hwndParent, strip);
+    RECT frame;
+    GetWindowRect(info->hwndParent, &frame);
+    SetWindowPos(info->hwndParent, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + strip,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    placeBar(*bar);
+
+    info->hwndMB = window;
+    return TRUE;
+}
