@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// The years the platform's dates allow: the calendar has no month before
+// January of the first nor after December of the last.
+const int firstSupportedYear = 1601;
+const int lastSupportedYear = 9999;
+
 // Days since 1 January 1970 (negative before it).
 std::int64_t daysFromCivil(int year, int month, int day);
 

@@ -73,7 +73,7 @@ std::optional<SYSTEMTIME> dateFromParts(std::wstring_view year, std::wstring_vie
     auto d = day.empty() ? std::optional<int>(1) : parseNumber(day);
     if (year.size() != 4 || month.size() != 2 || !y || !m || !d)
         return std::nullopt;
-    if (*y < firstYear || *y > lastYear || !isValidDate(*y, *m, *d))
+    if (*y < firstSupportedYear || *y > lastSupportedYear || !isValidDate(*y, *m, *d))
         return std::nullopt;
     SYSTEMTIME date{};
     date.wYear = static_cast<WORD>(*y);

@@ -34,9 +34,6 @@ std::optional<int> parseNumber(std::wstring_view text);
 std::optional<SYSTEMTIME> parseYearMonth(std::wstring_view text);  // YYYY-MM
 std::optional<SYSTEMTIME> parseDate(std::wstring_view text);       // YYYY-MM-DD
 
-// The years the platform's dates allow.
-const int firstYear = 1601;
-const int lastYear = 9999;
 
 // Writes UTF-8 text to standard output unchanged (no CR is added).
 void out(std::string_view text);

@@ -1,5 +1,6 @@
 // mvtool holidays and mvtool month: the calendar model as text.
 
+#include "calendar/dates.h"
 #include "calendar/holidays.h"
 #include "calendar/month_grid.h"
 #include "platform/clock.h"
@@ -72,7 +73,7 @@ int runHolidays(int argc, wchar_t** argv)
     if (args.positional.empty() || args.positional.size() > 2)
         return fail(exitUsage, L"使い方: mvtool holidays YEAR [MONTH]");
     auto year = parseNumber(args.positional[0]);
-    if (!year || *year < firstYear || *year > lastYear)
+    if (!year || *year < firstSupportedYear || *year > lastSupportedYear)
         return fail(exitUsage, L"年は1601から9999で指定してください: " + args.positional[0]);
     int firstMonth = 1, lastMonth = 12;
     if (args.positional.size() == 2) {

@@ -11,3 +11,4 @@ int runOccurrences(int argc, wchar_t** argv);
 int runImport(int argc, wchar_t** argv);
 int runExport(int argc, wchar_t** argv);
 int runBench(int argc, wchar_t** argv);
+int runQuit(int argc, wchar_t** argv);

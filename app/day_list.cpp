@@ -1,0 +1,142 @@
+#include "app/day_list.h"
+
+#include "app/main_window.h"
+#include "platform/device_screen.h"
+#include "platform/shell/aygshell.h"
+#include "render/gdi_kit.h"
+#include "render/scaling.h"
+#include "res/resource.h"
+#include "store/appointment.h"
+
+#include <windowsx.h>
+
+#include <cwchar>
+#include <string>
+
+WNDPROC dayListSavedProc = nullptr;
+
+namespace {
+
+// One piece of the time part: opaque, clipped from its x to the row's end.
+void drawPiece(HDC dc, const RECT& row, int x, const wchar_t* text)
+{
+    RECT clip = row;
+    clip.left = row.left + scaleX(x);
+    ExtTextOutW(dc, clip.left, row.top, ETO_OPAQUE | ETO_CLIPPED, &clip, text, static_cast<UINT>(std::wcslen(text)),
+                nullptr);
+}
+
+void drawTimes(HDC dc, const RECT& row, const DayEntry& entry)
+{
+    const Appointment& a = *entry.appointment;
+    wchar_t start[13], end[13];
+    std::swprintf(start, 13, L"%02d:%02d", a.start.wHour, a.start.wMinute);
+    std::swprintf(end, 13, L"%02d:%02d", a.end.wHour, a.end.wMinute);
+    const bool before = entry.continuedFromPreviousDay, after = entry.continuesToNextDay;
+    if (a.allDay)
+        return;
+    if (!before && !after) {
+        drawPiece(dc, row, 0, start);
+        drawPiece(dc, row, 36, L"-");
+        drawPiece(dc, row, 40, end);
+    } else if (!before) {
+        drawPiece(dc, row, 0, start);
+    } else if (!after) {
+        drawPiece(dc, row, 36, L"-");
+        drawPiece(dc, row, 40, end);
+    }
+}
+
+// The subject, then the location in fullwidth parentheses; at most 99
+// characters, as the row's buffer holds.
+std::wstring rowText(const Appointment& a)
+{
+    std::wstring text = a.subject;
+    if (!a.location.empty())
+        text += L"（" + a.location + L"）";
+    if (text.size() > 99)
+        text.resize(99);
+    return text;
+}
+
+bool isAppointmentRow(HWND list)
+{
+    LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    return row >= 0 && row < count - 1;
+}
+
+} // namespace
+
+void drawDayListItem(const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    const RECT& row = item.rcItem;
+    const COLORREF savedText = GetTextColor(dc);
+    const COLORREF savedBack = GetBkColor(dc);
+    const DayEntry* entry = reinterpret_cast<const DayEntry*>(item.itemData);
+    if (item.itemID == static_cast<UINT>(-1))
+        entry = nullptr;
+
+    COLORREF fill;
+    if (item.itemState & ODS_SELECTED) {
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        fill = GetSysColor(COLOR_HIGHLIGHT);
+    } else {
+        SetTextColor(dc, entry ? entry->appointment->colour : savedText);
+        fill = savedBack;
+    }
+    OwnedBrush brush(CreateSolidBrush(fill));
+    FillRect(dc, &row, brush.get());
+
+    if (entry) {
+        drawTimes(dc, row, *entry);
+        std::wstring text = rowText(*entry->appointment);
+        SIZE screen = deviceScreenSize();
+        RECT clip = row;
+        int y = row.top;
+        if (screen.cy > screen.cx) {
+            clip.left = row.left + scaleX(80);
+        } else {
+            clip.left = row.left + scaleX(10);
+            y = row.top + (row.bottom - row.top) / 2;
+            clip.top = y;
+        }
+        ExtTextOutW(dc, clip.left, y, ETO_CLIPPED | ETO_OPAQUE, &clip, text.c_str(), static_cast<UINT>(text.size()),
+                    nullptr);
+    }
+    SetTextColor(dc, savedText);
+    SetBkColor(dc, savedBack);
+}
+
+LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDM_POP_COPY:
+        case IDM_POP_CUT:
+        case IDM_POP_EDIT:
+        case IDM_POP_DELETE:
+            SendMessageW(mainWindow, WM_COMMAND, wParam, lParam);
+            break;
+        }
+        return CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
+    case WM_LBUTTONDOWN: {
+        CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
+        if (!isAppointmentRow(list))
+            return 0;
+        POINT tap = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        SHRGINFO gesture = {sizeof gesture, list, tap, SHRG_RETURNCMD};
+        if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU) {
+            HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_APPOINTMENT_POPUP));
+            ClientToScreen(list, &tap);
+            TrackPopupMenuEx(GetSubMenu(menu, 0), 0, tap.x, tap.y, list, nullptr);
+            DestroyMenu(menu);
+        }
+        return 0;
+    }
+    }
+    return CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
+}

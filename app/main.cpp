@@ -1,0 +1,109 @@
+// The program's entry point: one instance, settings, the main window, the
+// data sources and today's month, the message loop, and the shutdown order.
+
+#include "app/main_window.h"
+#include "calendar/month_grid.h"
+#include "platform/clock.h"
+#include "platform/shell/aygshell.h"
+#include "render/backgrounds.h"
+#include "render/day_info.h"
+#include "render/image_lists.h"
+#include "render/month_paint.h"
+#include "res/resource.h"
+#include "settings/settings_file.h"
+#include "store/data_sources.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include "app/startup.h"
+
+namespace {
+
+const int stringCapacity = 100;
+
+ATOM registerClass(HINSTANCE instance, const wchar_t* className, WNDPROC procedure)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_MIROVEL));
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = className;
+    return RegisterClassW(&windowClass);
+}
+
+} // namespace
+
+ATOM registerMainWindowClass(HINSTANCE instance, const wchar_t* className)
+{
+    return registerClass(instance, className, mainWindowProc);
+}
+
+int openStoresAndShowToday(HWND window)
+{
+    if (int failure = openDataSources(window))
+        return failure;
+    monthGrid.cursor = noCursor;
+    buildMonth(localNow());
+    paintMonth();
+    paintDayInfo();
+    moveCursorFrame(noCursor);
+    return 0;
+}
+
+bool initInstance(HINSTANCE instance, int showCommand)
+{
+    appInstance = instance;
+    SHInitExtraControls();
+    wchar_t title[stringCapacity], mainClass[stringCapacity];
+    LoadStringW(instance, IDS_TITLE, title, stringCapacity);
+    LoadStringW(instance, IDS_MAIN_CLASS, mainClass, stringCapacity);
+
+    if (HWND running = FindWindowW(mainClass, title)) {
+        SetForegroundWindow(running);
+        return false;
+    }
+    loadSettings();
+    if (!registerMainWindowClass(instance, mainClass))
+        return false;
+
+    mainWindow = CreateWindowExW(0, mainClass, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    if (!mainWindow)
+        return false;
+    fitAboveMenuBar(mainWindow, mainMenuBar);
+    loadArrowImages(instance);
+    buildBackgrounds(mainWindow);
+
+    if (int failure = openStoresAndShowToday(mainWindow)) {
+        wchar_t message[stringCapacity];
+        LoadStringW(instance, static_cast<UINT>(failure), message, stringCapacity);
+        MessageBoxW(mainWindow, message, L"エラー", MB_OK);
+        return false;
+    }
+    ShowWindow(mainWindow, showCommand);
+    UpdateWindow(mainWindow);
+    return true;
+}
+
+void shutDown()
+{
+    closeDataSources();
+}
+
+int runProgram(HINSTANCE instance, int showCommand)
+{
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (!initInstance(instance, showCommand))
+        return 0;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    shutDown();
+    CoUninitialize();
+    return static_cast<int>(message.wParam);
+}

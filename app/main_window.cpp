@@ -1,0 +1,302 @@
+#include "app/main_window.h"
+
+#include "app/commands.h"
+#include "app/day_list.h"
+#include "app/navigation.h"
+#include "calendar/month_grid.h"
+#include "render/backgrounds.h"
+#include "render/day_info.h"
+#include "render/gdi_kit.h"
+#include "render/image_lists.h"
+#include "render/scaling.h"
+#include "res/resource.h"
+#include "settings/settings.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <cwchar>
+
+HINSTANCE appInstance = nullptr;
+HWND mainWindow = nullptr;
+HMENU mainSoftKeyMenu = nullptr;
+HWND mainMenuBar = nullptr;
+SHACTIVATEINFO mainActivateInfo = {};
+HWND monthPicture = nullptr;
+
+namespace {
+
+int gridBottom()
+{
+    return Settings.TimeBarHeight + 6 * Settings.MDayCellHeight + Settings.MHeadCellHeight + 20;
+}
+
+int menuBarHeight()
+{
+    RECT bar{};
+    if (mainMenuBar)
+        GetWindowRect(mainMenuBar, &bar);
+    return bar.bottom - bar.top;
+}
+
+// InvalidateRect without erasing, then UpdateWindow.
+void repaint(HWND window)
+{
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+}
+
+void leaveDayList(HWND window)
+{
+    SendMessageW(dayList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetFocus(window);
+    setEditCommandsEnabled(mainMenuBar, false);
+    DrawMenuBar(mainMenuBar);
+}
+
+void onCreate(HWND window)
+{
+    mainSoftKeyMenu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_SOFT_KEY_MENU));
+    SHMENUBARINFO bar = {};
+    bar.cbSize = sizeof bar;
+    bar.hwndParent = window;
+    bar.dwFlags = SHCMBF_HMENU;
+    bar.nToolBarId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(mainSoftKeyMenu));
+    bar.hInstRes = appInstance;
+    mainMenuBar = SHCreateMenuBar(&bar) ? bar.hwndMB : nullptr;
+    mainActivateInfo = {};
+    mainActivateInfo.cbSize = sizeof mainActivateInfo;
+    createMainChildren(window);
+    setEditCommandsEnabled(mainMenuBar, false);
+    setPasteEnabled(mainMenuBar, false);
+    DrawMenuBar(mainMenuBar);
+}
+
+void onDestroy()
+{
+    DestroyMenu(mainSoftKeyMenu);
+    mainSoftKeyMenu = nullptr;
+    if (mainMenuBar)
+        DestroyWindow(mainMenuBar);
+    mainMenuBar = nullptr;
+    PostQuitMessage(0);
+}
+
+void onSize(int width, int height)
+{
+    MoveWindow(GetDlgItem(mainWindow, IDC_NEXT_MONTH), width - scaleX(40), 0, scaleX(40), scaleY(20), TRUE);
+    if (width > height) {
+        SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(28));
+        MoveWindow(dayList, scaleX(240), scaleY(20), width - scaleX(240), height - scaleY(20), TRUE);
+    } else {
+        SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(14));
+        const int top = scaleY(gridBottom());
+        MoveWindow(dayList, 0, top, scaleX(240), height - top, TRUE);
+    }
+}
+
+void onDrawItem(const DRAWITEMSTRUCT& item)
+{
+    if (item.CtlID == IDC_DAY_LIST) {
+        drawDayListItem(item);
+        return;
+    }
+    if (item.CtlID != IDC_PREV_MONTH && item.CtlID != IDC_NEXT_MONTH)
+        return;
+    const bool pressed = item.itemState & ODS_SELECTED;
+    RECT edge = item.rcItem;
+    DrawEdge(item.hDC, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    HIMAGELIST images = item.CtlID == IDC_PREV_MONTH ? leftArrowImages : rightArrowImages;
+    if (images)
+        ImageList_Draw(images, pressed ? 0 : 1, item.hDC, edge.left, edge.top, ILD_NORMAL);
+}
+
+void onKeyDown(HWND window, UINT key)
+{
+    if (key == VK_RETURN) {
+        SetFocus(dayList);
+        SendMessageW(dayList, LB_SETCURSEL, 0, 0);
+        repaint(dayList);
+        setEditCommandsEnabled(mainMenuBar, true);
+        DrawMenuBar(mainMenuBar);
+        return;
+    }
+    const int old = monthGrid.cursor;
+    switch (key) {
+    case VK_LEFT: monthGrid.cursor = static_cast<short>(old - 1); break;
+    case VK_UP: monthGrid.cursor = static_cast<short>(old - 7); break;
+    case VK_RIGHT: monthGrid.cursor = static_cast<short>(old + 1); break;
+    case VK_DOWN: monthGrid.cursor = static_cast<short>(old + 7); break;
+    }
+    cursorMoved(old);
+    repaint(window);
+}
+
+// A key while the day list has the focus; the list's own handling for
+// everything but these.
+LRESULT onVKeyToItem(HWND window, UINT key)
+{
+    if (key == VK_RETURN) {
+        leaveDayList(window);
+        repaint(dayList);
+        return -2;
+    }
+    if (key == VK_RIGHT)
+        // Opens the appointment (or a new one on the empty row) once the
+        // appointment screens exist; until then the key does nothing.
+        return -2;
+    return -1;
+}
+
+void onLButtonDown(HWND window, int x, int y)
+{
+    const int tap = hitTestMonth(window, x, y);
+    if (tap == 1) {
+        leaveDayList(window);
+        repaint(window);
+    }
+    const LRESULT row = SendMessageW(dayList, LB_GETCURSEL, 0, 0);
+    const LRESULT count = SendMessageW(dayList, LB_GETCOUNT, 0, 0);
+    if (tap == 1 || (tap == 2 && row >= 0 && row < count - 1)) {
+        POINT point = {x, y};
+        SHRGINFO gesture = {sizeof gesture, window, point, SHRG_RETURNCMD};
+        if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU) {
+            HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(tap == 1 ? IDR_DAY_POPUP : IDR_APPOINTMENT_POPUP));
+            ClientToScreen(window, &point);
+            TrackPopupMenuEx(GetSubMenu(menu, 0), 0, point.x, point.y, window, nullptr);
+            DestroyMenu(menu);
+        }
+    }
+}
+
+// The commands that exist so far; the appointment commands, the week view,
+// the jump dialog and the settings sheet come with their own screens.
+bool onCommand(HWND window, UINT command)
+{
+    switch (command) {
+    case IDC_PREV_MONTH:
+        previousMonth(monthGrid.cursor, ModeButton);
+        SetFocus(window);
+        repaint(window);
+        return true;
+    case IDC_NEXT_MONTH:
+        nextMonth(monthGrid.cursor, ModeButton);
+        SetFocus(window);
+        repaint(window);
+        return true;
+    case IDM_JUMP_TODAY:
+        goToToday(window, false);
+        repaint(window);
+        return true;
+    case IDM_JUMP_PREV_YEAR:
+        previousYear(window, false);
+        repaint(window);
+        return true;
+    case IDM_JUMP_NEXT_YEAR:
+        nextYear(window, false);
+        repaint(window);
+        return true;
+    case IDM_EXIT:
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void fitAboveMenuBar(HWND window, HWND menuBar)
+{
+    if (!menuBar)
+        return;
+    RECT frame, bar;
+    GetWindowRect(window, &frame);
+    GetWindowRect(menuBar, &bar);
+    MoveWindow(window, frame.left, frame.top, frame.right - frame.left,
+               frame.bottom - frame.top - (bar.bottom - bar.top), FALSE);
+}
+
+void createMainChildren(HWND window)
+{
+    const int W = Settings.MDayCellWidth;
+    const int pictureHeight = Settings.MHeadCellHeight + 6 * Settings.MDayCellHeight + Settings.TimeBarHeight;
+    auto child = [&](const wchar_t* cls, DWORD style, int x, int y, int w, int h, int id) {
+        return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), appInstance, nullptr);
+    };
+    child(L"Button", WS_BORDER | BS_OWNERDRAW, 0, 0, scaleX(40), scaleY(20), IDC_PREV_MONTH);
+    child(L"Button", WS_BORDER | BS_OWNERDRAW, scaleX(200), 0, scaleX(40), scaleY(20), IDC_NEXT_MONTH);
+    monthPicture = child(L"Static", SS_BITMAP, scaleX(25), scaleY(20), scaleX(7 * W), scaleY(pictureHeight),
+                         IDC_MONTH_PICTURE);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int top = scaleY(gridBottom());
+    dayList = child(L"Listbox",
+                    WS_BORDER | WS_VSCROLL | LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, top,
+                    scaleX(240), (frame.bottom - frame.top) - menuBarHeight() - top, IDC_DAY_LIST);
+    dayListSavedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dayList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dayListProc)));
+}
+
+void paintMainHeader(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    {
+        SelectGuard brush(dc, baseBrush);
+        PatBlt(dc, 0, 0, frame.right, frame.bottom, PATCOPY);
+    }
+    wchar_t heading[20];
+    std::swprintf(heading, 20, L"%4d年%2d月", monthGrid.displayedMonth.wYear, monthGrid.displayedMonth.wMonth);
+    RECT client;
+    GetClientRect(window, &client);
+    RECT line = {client.left, 0, client.right, scaleY(20)};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, Settings.YMHeadFg);
+    DrawTextW(dc, heading, -1, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SendMessageW(monthPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(monthImage));
+    EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        mainWindow = window;
+        onCreate(window);
+        return 0;
+    case WM_DESTROY:
+        onDestroy();
+        return 0;
+    case WM_ACTIVATE:
+        SHHandleWMActivate(window, wParam, lParam, &mainActivateInfo, 0);
+        return 0;
+    case WM_SETTINGCHANGE:
+        SHHandleWMSettingChange(window, wParam, lParam, &mainActivateInfo);
+        return 0;
+    case WM_PAINT:
+        paintMainHeader(window);
+        return 0;
+    case WM_SIZE:
+        onSize(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_DRAWITEM:
+        onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return 0;
+    case WM_KEYDOWN:
+        onKeyDown(window, static_cast<UINT>(wParam));
+        return 0;
+    case WM_VKEYTOITEM:
+        return onVKeyToItem(window, LOWORD(wParam));
+    case WM_LBUTTONDOWN:
+        onLButtonDown(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_COMMAND:
+        if (onCommand(window, LOWORD(wParam)))
+            return 0;
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

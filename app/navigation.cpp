@@ -1,0 +1,243 @@
+#include "app/navigation.h"
+
+#include "app/main_window.h"
+#include "calendar/dates.h"
+#include "calendar/month_grid.h"
+#include "platform/clock.h"
+#include "render/backgrounds.h"
+#include "render/day_info.h"
+#include "render/month_paint.h"
+#include "render/scaling.h"
+#include "settings/settings.h"
+
+namespace {
+
+SYSTEMTIME firstOf(int year, int month)
+{
+    SYSTEMTIME date{};
+    date.wYear = static_cast<WORD>(year);
+    date.wMonth = static_cast<WORD>(month);
+    date.wDay = 1;
+    return date;
+}
+
+int cellDay(int cell)
+{
+    return cell >= 0 && cell < cellCount ? monthGrid.cells[cell].day : 0;
+}
+
+bool isKind(int cell, BYTE kind)
+{
+    return cell >= 0 && cell < cellCount && monthGrid.cells[cell].kind == kind;
+}
+
+// The calendar has an edge: no month before January of the first year the
+// platform's dates allow, none after December of the last. A step over it
+// leaves the month as it is, with the cursor where it was.
+bool stayAtEdge(int oldCell)
+{
+    if (oldCell >= 0 && oldCell < cellCount && monthGrid.cells[oldCell].kind == CellInMonth)
+        monthGrid.cursor = static_cast<short>(oldCell);
+    else if (monthGrid.cursor < 0 || monthGrid.cursor >= cellCount || !isKind(monthGrid.cursor, CellInMonth))
+        monthGrid.cursor = static_cast<short>(cellOfDay(1));
+    return true;
+}
+
+void paintAfterChange(int oldCell, int mode)
+{
+    paintMonth();
+    paintDayInfo();
+    if (mode != ModeWeekKeyStep && mode != ModeWeekButton)
+        moveCursorFrame(oldCell);
+}
+
+} // namespace
+
+void previousMonth(int oldCell, int mode)
+{
+    const SYSTEMTIME& shown = monthGrid.displayedMonth;
+    if (shown.wYear <= firstSupportedYear && shown.wMonth == 1) {
+        stayAtEdge(oldCell);
+        return;
+    }
+    const int day = cellDay(oldCell);
+    buildMonth(shown.wMonth == 1 ? firstOf(shown.wYear - 1, 12) : firstOf(shown.wYear, shown.wMonth - 1));
+
+    int p = monthGrid.cursor;
+    switch (mode) {
+    case ModeKeyStep:
+        if (p < 0)
+            p += 42;
+        else if (p < 7)
+            p += 35;
+        if (isKind(p, CellTrailing)) {
+            p -= 7;
+            if (isKind(p, CellTrailing))
+                p -= 7;
+        } else if (isKind(p, CellLeading)) {
+            p += 7;
+        }
+        break;
+    case ModeWeekKeyStep:
+        p = cellOfDay(0);
+        break;
+    default:
+        p = cellOfDay(day);
+        break;
+    }
+    monthGrid.cursor = static_cast<short>(p);
+    paintAfterChange(oldCell, mode);
+}
+
+void nextMonth(int oldCell, int mode)
+{
+    const SYSTEMTIME& shown = monthGrid.displayedMonth;
+    if (shown.wYear >= lastSupportedYear && shown.wMonth == 12) {
+        stayAtEdge(oldCell);
+        return;
+    }
+    const int day = cellDay(oldCell);
+    buildMonth(shown.wMonth == 12 ? firstOf(shown.wYear + 1, 1) : firstOf(shown.wYear, shown.wMonth + 1));
+
+    int p = monthGrid.cursor;
+    switch (mode) {
+    case ModeKeyStep:
+        if (p > 41)
+            p -= 42;
+        else if (p > 34)
+            p -= 35;
+        else if (p > 27)
+            p -= 28;
+        if (isKind(p, CellLeading)) {
+            p += 7;
+            if (isKind(p, CellLeading))
+                p += 7;
+        }
+        break;
+    case ModeWeekKeyStep:
+        p = cellOfDay(1);
+        break;
+    default:
+        p = cellOfDay(day);
+        break;
+    }
+    monthGrid.cursor = static_cast<short>(p);
+    paintAfterChange(oldCell, mode);
+}
+
+void cursorMoved(int oldCell)
+{
+    const int cursor = monthGrid.cursor;
+    if (cursor == oldCell)
+        return;
+    if (cursor < 0) {
+        previousMonth(oldCell, ModeKeyStep);
+    } else if (cursor > 41) {
+        nextMonth(oldCell, ModeKeyStep);
+    } else if (isKind(cursor, CellLeading)) {
+        previousMonth(oldCell, ModeKeyStep);
+    } else if (isKind(cursor, CellTrailing)) {
+        nextMonth(oldCell, ModeKeyStep);
+    } else {
+        paintDayInfo();
+        moveCursorFrame(oldCell);
+    }
+}
+
+void refreshMonth(bool quiet)
+{
+    buildMonth(monthGrid.displayedMonth);
+    paintMonth();
+    paintDayInfo();
+    if (!quiet)
+        moveCursorFrame(noCursor);
+}
+
+void goToDate(int oldCell, const SYSTEMTIME& date, bool quiet, int day)
+{
+    const int oldDay = cellDay(oldCell);
+    const bool hadCursor = monthGrid.cursor != noCursor;
+    buildMonth(date);
+    if (hadCursor)
+        monthGrid.cursor = static_cast<short>(cellOfDay(day ? day : oldDay));
+    else if (monthGrid.cursor == noCursor)
+        // Today lies outside the month built: the cursor starts on the 1st.
+        monthGrid.cursor = static_cast<short>(cellOfDay(1));
+    paintMonth();
+    paintDayInfo();
+    if (!quiet)
+        moveCursorFrame(oldCell);
+}
+
+void goToToday(HWND window, bool quiet)
+{
+    SYSTEMTIME today = localNow();
+    const int oldCell = monthGrid.cursor;
+    monthGrid.cursor = noCursor;
+    goToDate(oldCell, today, quiet, 0);
+    SetFocus(window);
+}
+
+void previousYear(HWND window, bool quiet)
+{
+    const SYSTEMTIME& shown = monthGrid.displayedMonth;
+    if (shown.wYear > firstSupportedYear)
+        goToDate(monthGrid.cursor, firstOf(shown.wYear - 1, shown.wMonth), quiet, 0);
+    SetFocus(window);
+}
+
+void nextYear(HWND window, bool quiet)
+{
+    const SYSTEMTIME& shown = monthGrid.displayedMonth;
+    if (shown.wYear < lastSupportedYear)
+        goToDate(monthGrid.cursor, firstOf(shown.wYear + 1, shown.wMonth), quiet, 0);
+    SetFocus(window);
+}
+
+void jumpToDate(HWND window, const SYSTEMTIME& date, bool quiet)
+{
+    goToDate(monthGrid.cursor, date, quiet, date.wDay);
+    SetFocus(window);
+}
+
+void previousMonthInWeek(HWND window, int mode)
+{
+    previousMonth(monthGrid.cursor, mode);
+    SetFocus(window);
+}
+
+void nextMonthInWeek(HWND window, int mode)
+{
+    nextMonth(monthGrid.cursor, mode);
+    SetFocus(window);
+}
+
+int hitTestMonth(HWND window, int x, int y)
+{
+    const int W = Settings.MDayCellWidth, H = Settings.MDayCellHeight;
+    const int Hd = Settings.MHeadCellHeight, T = Settings.TimeBarHeight;
+    const bool inGrid =
+        scaleX(25) < x && x < scaleX(7 * W + 25) && scaleY(Hd + 20) < y && y < scaleY(6 * H + Hd + 20);
+    if (!inGrid) {
+        RECT windowRect, barRect{};
+        GetWindowRect(window, &windowRect);
+        if (mainMenuBar)
+            GetWindowRect(mainMenuBar, &barRect);
+        const int bottom = (windowRect.bottom - windowRect.top) - (barRect.bottom - barRect.top);
+        if (0 < x && x < scaleX(240) && scaleY(6 * H + T + Hd + 20) < y && y < bottom)
+            return 2;
+        return 0;
+    }
+    const int row = (y - scaleY(20) - scaleY(Hd)) / scaleY(H);
+    const int column = (x - scaleX(25)) / scaleX(W);
+    if (row < 0 || row > 5 || column < 0 || column > 6)
+        return 0;
+    const int cell = row * 7 + column;
+    if (monthGrid.cells[cell].kind != CellInMonth)
+        return 0;
+    const int oldCell = monthGrid.cursor;
+    monthGrid.cursor = static_cast<short>(cell);
+    paintDayInfo();
+    moveCursorFrame(oldCell);
+    return 1;
+}
