@@ -1,7 +1,7 @@
 #include "settings/category_list.h"
 
 #include "platform/pim_volume.h"
-#include "res/messages.h"
+#include "res/resource.h"
 #include "settings/settings.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 #include "store/month_query.h"
 
 #include "calendar/month_grid.h"
-#include "res/messages.h"
+#include "res/resource.h"
 #include "settings/category_colours.h"
 #include "settings/settings.h"
 #include "store/poom_session.h"

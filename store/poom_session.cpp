@@ -1,7 +1,7 @@
 #include "store/poom_session.h"
 
 #include "platform/program_folder.h"
-#include "res/messages.h"
+#include "res/resource.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 
 #include "platform/pim_volume.h"
 #include "platform/text_codec.h"
-#include "res/messages.h"
+#include "res/resource.h"
 #include "settings/category_list.h"
 #include "settings/settings.h"
 #include "tests/support/scratch_folder.h"

@@ -3,7 +3,7 @@
 
 #include "tests/store/store_fixture.h"
 
-#include "res/messages.h"
+#include "res/resource.h"
 
 using PoomSessionTest = StoreFixture;
 
