@@ -34,13 +34,12 @@ bool isKind(int cell, BYTE kind)
 // The calendar has an edge: no month before January of the first year the
 // platform's dates allow, none after December of the last. A step over it
 // leaves the month as it is, with the cursor where it was.
-bool stayAtEdge(int oldCell)
+void stayAtEdge(int oldCell)
 {
-    if (oldCell >= 0 && oldCell < cellCount && monthGrid.cells[oldCell].kind == CellInMonth)
+    if (isKind(oldCell, CellInMonth))
         monthGrid.cursor = static_cast<short>(oldCell);
-    else if (monthGrid.cursor < 0 || monthGrid.cursor >= cellCount || !isKind(monthGrid.cursor, CellInMonth))
+    else if (!isKind(monthGrid.cursor, CellInMonth))
         monthGrid.cursor = static_cast<short>(cellOfDay(1));
-    return true;
 }
 
 void paintAfterChange(int oldCell, int mode)
@@ -53,76 +52,85 @@ void paintAfterChange(int oldCell, int mode)
 
 } // namespace
 
-void previousMonth(int oldCell, int mode)
+namespace {
+
+// Where a key step that left the month lands in the month before: the same
+// column one row on for up, the neighbouring day for left.
+int cursorAfterStepBack(int p)
+{
+    if (p < 0)
+        p += 42;
+    else if (p < 7)
+        p += 35;
+    if (isKind(p, CellTrailing)) {
+        p -= 7;
+        if (isKind(p, CellTrailing))
+            p -= 7;
+    } else if (isKind(p, CellLeading)) {
+        p += 7;
+    }
+    return p;
+}
+
+int cursorAfterStepOn(int p)
+{
+    if (p > 41)
+        p -= 42;
+    else if (p > 34)
+        p -= 35;
+    else if (p > 27)
+        p -= 28;
+    if (isKind(p, CellLeading)) {
+        p += 7;
+        if (isKind(p, CellLeading))
+            p += 7;
+    }
+    return p;
+}
+
+// Shows the month before (step -1) or after (+1) the displayed one and
+// places the cursor as the mode says.
+void changeMonth(int oldCell, int mode, int step)
 {
     const SYSTEMTIME& shown = monthGrid.displayedMonth;
-    if (shown.wYear <= firstSupportedYear && shown.wMonth == 1) {
+    const bool atEdge = step < 0 ? (shown.wYear <= firstSupportedYear && shown.wMonth == 1)
+                                 : (shown.wYear >= lastSupportedYear && shown.wMonth == 12);
+    if (atEdge) {
         stayAtEdge(oldCell);
         return;
     }
     const int day = cellDay(oldCell);
-    buildMonth(shown.wMonth == 1 ? firstOf(shown.wYear - 1, 12) : firstOf(shown.wYear, shown.wMonth - 1));
+    int month = shown.wMonth + step, year = shown.wYear;
+    if (month < 1) {
+        month = 12;
+        --year;
+    } else if (month > 12) {
+        month = 1;
+        ++year;
+    }
+    buildMonth(firstOf(year, month));
 
     int p = monthGrid.cursor;
-    switch (mode) {
-    case ModeKeyStep:
-        if (p < 0)
-            p += 42;
-        else if (p < 7)
-            p += 35;
-        if (isKind(p, CellTrailing)) {
-            p -= 7;
-            if (isKind(p, CellTrailing))
-                p -= 7;
-        } else if (isKind(p, CellLeading)) {
-            p += 7;
-        }
-        break;
-    case ModeWeekKeyStep:
-        p = cellOfDay(0);
-        break;
-    default:
+    if (mode == ModeKeyStep)
+        p = step < 0 ? cursorAfterStepBack(p) : cursorAfterStepOn(p);
+    else if (mode == ModeWeekKeyStep)
+        p = cellOfDay(step < 0 ? 0 : 1);
+    else
         p = cellOfDay(day);
-        break;
-    }
     monthGrid.cursor = static_cast<short>(p);
     paintAfterChange(oldCell, mode);
 }
 
+} // namespace
+
+void previousMonth(int oldCell, int mode)
+{
+    changeMonth(oldCell, mode, -1);
+}
+
 void nextMonth(int oldCell, int mode)
 {
-    const SYSTEMTIME& shown = monthGrid.displayedMonth;
-    if (shown.wYear >= lastSupportedYear && shown.wMonth == 12) {
-        stayAtEdge(oldCell);
-        return;
-    }
-    const int day = cellDay(oldCell);
-    buildMonth(shown.wMonth == 12 ? firstOf(shown.wYear + 1, 1) : firstOf(shown.wYear, shown.wMonth + 1));
-
-    int p = monthGrid.cursor;
-    switch (mode) {
-    case ModeKeyStep:
-        if (p > 41)
-            p -= 42;
-        else if (p > 34)
-            p -= 35;
-        else if (p > 27)
-            p -= 28;
-        if (isKind(p, CellLeading)) {
-            p += 7;
-            if (isKind(p, CellLeading))
-                p += 7;
-        }
-        break;
-    case ModeWeekKeyStep:
-        p = cellOfDay(1);
-        break;
-    default:
-        p = cellOfDay(day);
-        break;
-    }
-    monthGrid.cursor = static_cast<short>(p);
-    paintAfterChange(oldCell, mode);
+    changeMonth(oldCell, mode, +1);
 }
 
 void cursorMoved(int oldCell)

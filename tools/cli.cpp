@@ -2,6 +2,9 @@
 
 #include "calendar/dates.h"
 #include "platform/program_folder.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "store/data_sources.h"
 
 #include <windows.h>
 
@@ -110,6 +113,20 @@ bool useFolderOption(const CommandLine& args)
     }
     useProgramFolder(*folder);
     return true;
+}
+
+int openProgramData(const CommandLine& args, bool folderRequired)
+{
+    if (!args.option(L"--dir") && !folderRequired) {
+        setDefaultSettings();
+        return exitOk;
+    }
+    if (!useFolderOption(args))
+        return exitUsage;
+    loadSettings();
+    if (int failure = openDataSources(nullptr))
+        return fail(exitFailed, messageText(failure));
+    return exitOk;
 }
 
 std::wstring messageText(int number)

@@ -43,6 +43,12 @@ void out(std::wstring_view text);
 // of beside mvtool.exe. False (after reporting) when DIR is no folder.
 bool useFolderOption(const CommandLine& args);
 
+// The program's data as start-up opens it: with --dir, the folder's settings,
+// category list and appointment store (exit code on failure, after
+// reporting); without it and unless `folderRequired`, the default settings
+// and no data. 0 when the command may go on.
+int openProgramData(const CommandLine& args, bool folderRequired);
+
 // A message of the program's string table.
 std::wstring messageText(int number);
 

@@ -113,16 +113,9 @@ int runMonth(int argc, wchar_t** argv)
         return fail(exitUsage, L"年月は YYYY-MM (1601-01 から 9999-12) で指定してください: " + args.positional[0]);
 
     // With a folder, its settings, categories and appointments, as the
-    // program would show them; without one, the bare grid.
-    if (args.option(L"--dir")) {
-        if (!useFolderOption(args))
-            return exitUsage;
-        loadSettings();
-        if (int failure = openDataSources(nullptr))
-            return fail(exitFailed, messageText(failure));
-    } else {
-        setDefaultSettings();
-    }
+    // program would show them; without one, the defaults and no appointments.
+    if (int code = openProgramData(args, false))
+        return code;
     if (const std::wstring* first = args.option(L"--first")) {
         auto value = parseNumber(*first);
         if (!value || *value > 254)

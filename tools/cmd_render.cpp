@@ -84,15 +84,8 @@ int runRender(int argc, wchar_t** argv)
     }
     // With a folder, its settings, categories and appointments, as the
     // program would show them; without one, the defaults and no appointments.
-    if (args.option(L"--dir")) {
-        if (!useFolderOption(args))
-            return exitUsage;
-        loadSettings();
-        if (int failure = openDataSources(nullptr))
-            return fail(exitFailed, messageText(failure));
-    } else {
-        setDefaultSettings();
-    }
+    if (int code = openProgramData(args, false))
+        return code;
 
     // As start-up: the backgrounds, the month with the cursor on today (here
     // the chosen day, or the 1st of a month without today), then the

@@ -56,17 +56,6 @@ bool parseDay(const std::wstring& text, std::int64_t& wall)
     return true;
 }
 
-// Settings, volume, categories and store of the folder, as start-up opens them.
-int openFolder(const CommandLine& args)
-{
-    if (!useFolderOption(args))
-        return exitUsage;
-    loadSettings();
-    if (int failure = openDataSources(nullptr))
-        return fail(exitFailed, messageText(failure));
-    return exitOk;
-}
-
 // The month of the earliest DTSTART in the file (January 2009 when it has
 // none): where the benchmark's ten years begin.
 SYSTEMTIME firstMonthOf(const std::string& text)
@@ -138,7 +127,7 @@ int runImport(int argc, wchar_t** argv)
     std::string text;
     if (!readFile(args.positional[0], text))
         return fail(exitFailed, L"ファイルを読めません: " + args.positional[0]);
-    if (int code = openFolder(args))
+    if (int code = openProgramData(args, true))
         return code;
     pim::ImportSummary summary;
     pim::HResult result = poomSession.application->ImportCalendar(text, summary);
@@ -165,7 +154,7 @@ int runExport(int argc, wchar_t** argv)
         return exitUsage;
     if (args.positional.size() != 1)
         return fail(exitUsage, L"使い方: mvtool export FILE.ics [--dir DIR]");
-    if (int code = openFolder(args))
+    if (int code = openProgramData(args, true))
         return code;
     std::string text;
     if (poomSession.application->ExportCalendar(text) < 0)
