@@ -232,7 +232,8 @@ void createMainChildren(HWND window)
     GetWindowRect(window, &frame);
     const int top = scaleY(gridBottom());
     dayList = child(L"Listbox",
-                    WS_BORDER | WS_VSCROLL | LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, top,
+                    WS_BORDER | WS_VSCROLL | LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                    0, top,
                     scaleX(240), (frame.bottom - frame.top) - menuBarHeight() - top, IDC_DAY_LIST);
     dayListSavedProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(dayList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dayListProc)));

@@ -5,10 +5,14 @@
 //
 // Top-level windows (the device screen)
 //   SHInitExtraControls, which start-up calls first, installs a window-creation
-//   hook for the thread. An overlapped top-level window created with
-//   CW_USEDEFAULT is one of the program's full-screen windows: it gets a sizing
-//   frame (dragging it wider than high turns the device to landscape) and is
-//   placed so that its client area is the device screen. The first such window
+//   hook for the thread. From then on every overlapped top-level window
+//   without an owner is one of the program's full-screen windows, which the
+//   program creates with CW_USEDEFAULT (the desktop resolves CW_USEDEFAULT
+//   before the hook sees it, so the hook goes by the kind of window; dialogs,
+//   menus, message boxes and the bar are pop-ups and keep their places). Such
+//   a window gets a sizing frame (dragging it wider than high turns the device
+//   to landscape) and is placed so that its client area is the device screen,
+//   whatever position and size it asked for. The first such window
 //   opens at the top-left of the desktop's work area with a client area of
 //   240 x 320 layout units scaled; one created while another is alive opens
 //   exactly over it (same frame position, same screen size). The window that

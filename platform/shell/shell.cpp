@@ -19,6 +19,8 @@ HHOOK creationHook = nullptr;
 HHOOK inputHook = nullptr;
 std::vector<HWND> screenWindows;
 HWND rightPressWindow = nullptr;   // its right press came as a left one
+bool quietFrameChange = false;     // the shell moves a frame the window has not seen yet
+const UINT_PTR placementSubclassId = 2;
 
 bool isScreenWindow(HWND window)
 {
@@ -41,23 +43,25 @@ HWND successorOf(HWND leaving)
     return fallback;
 }
 
-// An overlapped top-level window asked for the default place and size: give
-// it a sizing frame and put its client area on the device screen, over the
-// current full-screen window when there is one.
-void placeScreenWindow(HWND window, CREATESTRUCTW& create)
+// An overlapped top-level window without an owner is one of the program's
+// full-screen windows, which ask for the default place and size. The desktop
+// has already turned CW_USEDEFAULT into its own cascade when the creation hook
+// runs, and takes no new size from the hook, so the hook only marks the window
+// and gives it a sizing frame; its place and size follow on WM_CREATE, before
+// the window's own creation code measures it.
+bool isFullScreenKind(const CREATESTRUCTW& create)
 {
-    if (create.style & (WS_CHILD | WS_POPUP))
-        return;
-    if (create.x != CW_USEDEFAULT && create.cx != CW_USEDEFAULT)
-        return;
+    return !(create.style & (WS_CHILD | WS_POPUP)) && !create.hwndParent &&
+           !(create.dwExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
+}
 
-    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE) | WS_CAPTION | WS_THICKFRAME;
-    SetWindowLongPtrW(window, GWL_STYLE, style);
-    create.style |= WS_CAPTION | WS_THICKFRAME;
-
+// The client area on the device screen, over the current full-screen window
+// when there is one.
+void placeOnScreen(HWND window)
+{
     POINT origin = {0, 0};
     SIZE screen = deviceScreenSize();
-    if (HWND current = deviceScreenWindow()) {
+    if (HWND current = deviceScreenWindow(); current && current != window) {
         RECT frame;
         GetWindowRect(current, &frame);
         origin = {frame.left, frame.top};
@@ -67,14 +71,33 @@ void placeScreenWindow(HWND window, CREATESTRUCTW& create)
             origin = {work.left, work.top};
     }
     RECT frame = {0, 0, screen.cx, screen.cy};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(style), FALSE, create.dwExStyle);
-    create.x = origin.x;
-    create.y = origin.y;
-    create.cx = frame.right - frame.left;
-    create.cy = frame.bottom - frame.top;
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    quietFrameChange = true;
+    SetWindowPos(window, nullptr, origin.x, origin.y, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    quietFrameChange = false;
+}
 
-    screenWindows.push_back(window);
-    setDeviceScreenWindow(window);
+LRESULT CALLBACK placementProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_WINDOWPOSCHANGED && quietFrameChange)
+        return 0;
+    if (message == WM_CREATE) {
+        placeOnScreen(window);
+        screenWindows.push_back(window);
+        setDeviceScreenWindow(window);
+        RemoveWindowSubclass(window, placementProc, placementSubclassId);
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void markScreenWindow(HWND window, const CREATESTRUCTW& create)
+{
+    if (!isFullScreenKind(create))
+        return;
+    SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_CAPTION | WS_THICKFRAME);
+    SetWindowSubclass(window, placementProc, placementSubclassId, 0);
 }
 
 void forgetScreenWindow(HWND window)
@@ -90,7 +113,7 @@ LRESULT CALLBACK creationHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     HWND window = reinterpret_cast<HWND>(wParam);
     if (code == HCBT_CREATEWND)
-        placeScreenWindow(window, *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs);
+        markScreenWindow(window, *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs);
     else if (code == HCBT_ACTIVATE && isScreenWindow(window))
         setDeviceScreenWindow(window);
     else if (code == HCBT_DESTROYWND)
@@ -208,6 +231,16 @@ LRESULT CALLBACK inputHookProc(int code, WPARAM removal, LPARAM lParam)
 }
 
 } // namespace
+
+bool inQuietFrameChange()
+{
+    return quietFrameChange;
+}
+
+void setQuietFrameChange(bool quiet)
+{
+    quietFrameChange = quiet;
+}
 
 int shellScaleY(int units)
 {

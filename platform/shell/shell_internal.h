@@ -22,3 +22,9 @@ constexpr UINT barPressKeyMessage = WM_USER + 500;
 // GN_CONTEXTMENU at once (a right press turned into a left one).
 void armContextPress(HWND window, POINT point);
 void disarmContextPress();
+
+// While the shell changes a frame before the window's creation code has run
+// (or without changing its client area), the change is not reported to the
+// window procedure as WM_SIZE.
+bool inQuietFrameChange();
+void setQuietFrameChange(bool quiet);

@@ -348,7 +348,7 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return result;
     }
     if (message == WM_WINDOWPOSCHANGED) {
-        LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        LRESULT result = inQuietFrameChange() ? 0 : DefSubclassProc(window, message, wParam, lParam);
         if (HWND bar = softKeyBarOf(window))
             placeBar(*barState(bar));
         return result;
@@ -434,8 +434,10 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info)
     setDeviceScreenStrip(info->hwndParent, strip);
     RECT frame;
     GetWindowRect(info->hwndParent, &frame);
+    setQuietFrameChange(true);
     SetWindowPos(info->hwndParent, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + strip,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    setQuietFrameChange(false);
     placeBar(*bar);
 
     info->hwndMB = window;
