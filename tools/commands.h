@@ -12,3 +12,4 @@ int runImport(int argc, wchar_t** argv);
 int runExport(int argc, wchar_t** argv);
 int runBench(int argc, wchar_t** argv);
 int runQuit(int argc, wchar_t** argv);
+int runSnap(int argc, wchar_t** argv);

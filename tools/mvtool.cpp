@@ -29,6 +29,7 @@ const Command commands[] = {
     {L"export", runExport, "mvtool export FILE.ics [--dir DIR]"},
     {L"bench", runBench, "mvtool bench [FILE.ics]"},
     {L"render", runRender, "mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]"},
+    {L"snap", runSnap, "mvtool snap OUT.bmp"},
     {L"quit", runQuit, "mvtool quit [--check]"},
 };
 

@@ -17,6 +17,12 @@ namespace {
 // windows placed by the creation hook, oldest first.
 HHOOK creationHook = nullptr;
 HHOOK inputHook = nullptr;
+HHOOK createdHook = nullptr;
+
+// The device's list boxes write in its small system font; a desktop list box
+// would use the large "System" font, in which the rows' texts overlap.
+HFONT deviceListFont = nullptr;
+const int deviceListFontPoints = 9;
 std::vector<HWND> screenWindows;
 HWND rightPressWindow = nullptr;   // its right press came as a left one
 bool quietFrameChange = false;     // the shell moves a frame the window has not seen yet
@@ -251,6 +257,28 @@ int shellScaleY(int units)
     return (units * dpi + 48) / 96;
 }
 
+// A list box of one of the program's windows (not of a dialog, whose
+// template names its own font) gets the device's list font once created.
+LRESULT CALLBACK createdHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT& call = *reinterpret_cast<CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call.message == WM_CREATE && call.lResult == 0 && isListBox(call.hwnd)) {
+        wchar_t parentClass[16] = {};
+        GetClassNameW(GetParent(call.hwnd), parentClass, 16);
+        if (lstrcmpW(parentClass, L"#32770") != 0) {
+            if (!deviceListFont) {
+                LOGFONTW font = {};
+                font.lfHeight = -shellScaleY(deviceListFontPoints * 96 / 72);
+                font.lfCharSet = SHIFTJIS_CHARSET;
+                lstrcpyW(font.lfFaceName, L"MS UI Gothic");
+                deviceListFont = CreateFontIndirectW(&font);
+            }
+            SendMessageW(call.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(deviceListFont), FALSE);
+        }
+    }
+    return CallNextHookEx(createdHook, code, wParam, lParam);
+}
+
 void startShell()
 {
     if (inputHook)
@@ -259,6 +287,7 @@ void startShell()
     DWORD thread = GetCurrentThreadId();
     creationHook = SetWindowsHookExW(WH_CBT, creationHookProc, nullptr, thread);
     inputHook = SetWindowsHookExW(WH_GETMESSAGE, inputHookProc, nullptr, thread);
+    createdHook = SetWindowsHookExW(WH_CALLWNDPROCRET, createdHookProc, nullptr, thread);
 }
 
 BOOL SHInitExtraControls()

@@ -385,6 +385,8 @@ HMENU barMenu(const SHMENUBARINFO& info, bool& owned)
 void registerSoftKeyBarClass()
 {
     WNDCLASSW barClass = {};
+    // The keys are centred in the bar: a new width repaints all of it.
+    barClass.style = CS_HREDRAW | CS_VREDRAW;
     barClass.lpfnWndProc = barProc;
     barClass.hInstance = GetModuleHandleW(nullptr);
     barClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
