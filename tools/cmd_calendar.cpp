@@ -142,8 +142,11 @@ int runMonth(int argc, wchar_t** argv)
         json += formatted("\"weekday\":%d,\"holiday\":", cell.weekday) + jsonString(cell.holidayName);
         json += std::string(",\"today\":") + (cell.isToday ? "true" : "false");
         json += formatted(",\"appointmentCount\":%d,\"appointments\":[", cell.appointmentCount);
-        for (size_t k = 0; k < cell.appointments.size(); ++k)
-            json += (k ? "," : "") + appointmentJson(cell.appointments[k]);
+        for (size_t k = 0; k < cell.appointments.size(); ++k) {
+            if (k)
+                json += ",";
+            json += appointmentJson(cell.appointments[k]);
+        }
         json += "]}";
     }
     json += "]}\n";
