@@ -73,8 +73,9 @@ namespace {
 // Cuts the text into logical lines: a physical line that starts with a blank
 // or a tab continues the one before it.
 struct LogicalLine {
-    std::string_view raw;  // with folds and line end
-    std::string unfolded;
+    std::string_view raw;      // with folds and line end
+    std::string_view content;  // unfolded, without the line end
+    std::string unfolded;      // holds `content` when the line was folded
 };
 
 class LineReader {
@@ -86,7 +87,7 @@ public:
         if (pos_ >= text_.size())
             return false;
         size_t start = pos_;
-        line.unfolded.clear();
+        bool folded = false;
         for (;;) {
             size_t eol = text_.find('\n', pos_);
             size_t contentEnd = eol == std::string_view::npos ? text_.size() : eol;
@@ -94,15 +95,22 @@ public:
             size_t cut = contentEnd;
             if (cut > pos_ && text_[cut - 1] == '\r')
                 --cut;
-            size_t from = pos_;
-            if (from != start)
-                ++from;  // drop the folding blank
-            line.unfolded.append(text_.substr(from, cut - from));
+            if (pos_ == start) {
+                line.content = text_.substr(start, cut - start);
+            } else {
+                if (!folded) {
+                    line.unfolded.assign(line.content);
+                    folded = true;
+                }
+                line.unfolded.append(text_.substr(pos_ + 1, cut - pos_ - 1));  // without the folding blank
+            }
             pos_ = lineEnd;
             if (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
                 continue;
             break;
         }
+        if (folded)
+            line.content = line.unfolded;
         line.raw = text_.substr(start, pos_ - start);
         return true;
     }
@@ -120,6 +128,106 @@ bool isBlank(std::string_view s)
     return true;
 }
 
+// Whether `raw` is exactly what foldLine makes of `logical`.
+bool foldsTo(std::string_view logical, std::string_view raw)
+{
+    constexpr size_t kMaxOctets = 75;
+    size_t at = 0;  // in raw
+    auto expect = [&](std::string_view piece) {
+        if (raw.substr(at, piece.size()) != piece)
+            return false;
+        at += piece.size();
+        return true;
+    };
+    size_t pos = 0;
+    bool first = true;
+    while (pos < logical.size()) {
+        size_t room = first ? kMaxOctets : kMaxOctets - 1;
+        size_t end = pos + room;
+        if (end >= logical.size()) {
+            end = logical.size();
+        } else {
+            while (end > pos && (static_cast<unsigned char>(logical[end]) & 0xC0) == 0x80)
+                --end;
+            if (end == pos)
+                end = pos + room;
+        }
+        if ((!first && !expect(" ")) || !expect(logical.substr(pos, end - pos)) || !expect("\r\n"))
+            return false;
+        pos = end;
+        first = false;
+    }
+    if (first && !expect("\r\n"))
+        return false;
+    return at == raw.size();
+}
+
+// Whether formatContentLine gives back `content` for the property read from it.
+bool formatsTo(const IcsProperty& p, std::string_view content)
+{
+    size_t at = 0;
+    auto expect = [&](std::string_view piece) {
+        if (content.substr(at, piece.size()) != piece)
+            return false;
+        at += piece.size();
+        return true;
+    };
+    if (!expect(p.name))
+        return false;
+    for (const IcsParam& param : p.params) {
+        if (!expect(";") || !expect(param.name) || !expect("="))
+            return false;
+        for (size_t k = 0; k < param.values.size(); ++k) {
+            const std::string& v = param.values[k];
+            bool quote = v.find_first_of(";:,") != std::string::npos;
+            if ((k && !expect(",")) || (quote && !expect("\"")) || !expect(v) || (quote && !expect("\"")))
+                return false;
+        }
+    }
+    return expect(":") && expect(p.value) && at == content.size();
+}
+
+// A line the store would write the same way needs no copy of its bytes:
+// an empty `raw` has it written from its parts.
+bool regenerates(const IcsProperty& p, const LogicalLine& line)
+{
+    return formatsTo(p, line.content) && foldsTo(line.content, line.raw);
+}
+
+// The nodes of the components being read, innermost last: each gets its
+// nodes in one allocation of the right size when it ends.
+class OpenComponents {
+public:
+    explicit OpenComponents(IcsComponent& root) { push(root); }
+    IcsComponent& innermost() { return *open_.back().component; }
+    size_t depth() const { return open_.size(); }
+    IcsComponent& at(size_t k) { return *open_[k].component; }
+    void add(IcsNode node) { nodes_[open_.size() - 1].push_back(std::move(node)); }
+    void push(IcsComponent& c)
+    {
+        open_.push_back({&c});
+        if (nodes_.size() < open_.size())
+            nodes_.emplace_back();
+    }
+    void pop()
+    {
+        std::vector<IcsNode>& pending = nodes_[open_.size() - 1];
+        IcsComponent& c = innermost();
+        c.nodes.reserve(pending.size());
+        for (IcsNode& n : pending)
+            c.nodes.push_back(std::move(n));
+        pending.clear();
+        open_.pop_back();
+    }
+
+private:
+    struct Open {
+        IcsComponent* component;
+    };
+    std::vector<Open> open_;
+    std::vector<std::vector<IcsNode>> nodes_;  // per depth, kept for the next component there
+};
+
 }  // namespace
 
 IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
@@ -127,11 +235,11 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
     root = IcsComponent{};
     LineReader reader(text);
     LogicalLine line;
-    std::vector<IcsComponent*> open{&root};
+    OpenComponents open(root);
     bool seenCalendar = false;
     bool firstLine = true;
     while (reader.next(line)) {
-        std::string_view content = line.unfolded;
+        std::string_view content = line.content;
         if (firstLine && content.substr(0, 3) == "\xEF\xBB\xBF")
             content.remove_prefix(3);
         firstLine = false;
@@ -144,50 +252,55 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
                 IcsNode node;
                 node.parsed = false;
                 node.property.raw = line.raw;
-                root.nodes.push_back(std::move(node));
+                open.add(std::move(node));
                 continue;
             } else {
+                while (open.depth() > 0)
+                    open.pop();
                 return IcsParseResult::notICalendar;
             }
         }
-        IcsComponent* current = open.back();
         if (ok && prop.name == "BEGIN" && prop.params.empty()) {
             IcsNode node;
             node.component = std::make_unique<IcsComponent>();
-            node.component->name = upperAscii(prop.value);
-            node.component->beginRaw = line.raw;
             IcsComponent* child = node.component.get();
-            current->nodes.push_back(std::move(node));
-            open.push_back(child);
+            child->name = upperAscii(prop.value);
+            if (!(child->name == prop.value && regenerates(prop, line)))
+                child->beginRaw = line.raw;
+            open.add(std::move(node));
+            open.push(*child);
             continue;
         }
-        if (ok && prop.name == "END" && prop.params.empty() && open.size() > 1) {
+        if (ok && prop.name == "END" && prop.params.empty() && open.depth() > 1) {
             // An END closes the innermost component of that name; components
             // left open inside it are closed with it, as read.
             std::string name = upperAscii(prop.value);
-            size_t k = open.size();
-            while (k > 1 && open[k - 1]->name != name)
+            size_t k = open.depth();
+            while (k > 1 && open.at(k - 1).name != name)
                 --k;
             if (k > 1) {
-                while (open.size() > k) {
-                    open.back()->endMissing = true;
-                    open.pop_back();
+                while (open.depth() > k) {
+                    open.innermost().endMissing = true;
+                    open.pop();
                 }
-                open.back()->endRaw = line.raw;
-                open.pop_back();
+                if (!(name == prop.value && regenerates(prop, line)))
+                    open.innermost().endRaw = line.raw;
+                open.pop();
                 continue;
             }
         }
         IcsNode node;
         node.parsed = ok;
         node.property = std::move(prop);
-        node.property.raw = line.raw;
-        current->nodes.push_back(std::move(node));
+        if (!(ok && line.content.size() == content.size() && regenerates(node.property, line)))
+            node.property.raw = line.raw;
+        open.add(std::move(node));
     }
-    while (open.size() > 1) {
-        open.back()->endMissing = true;
-        open.pop_back();
+    while (open.depth() > 1) {
+        open.innermost().endMissing = true;
+        open.pop();
     }
+    open.pop();
     return seenCalendar || text.empty() ? IcsParseResult::ok : IcsParseResult::notICalendar;
 }
 

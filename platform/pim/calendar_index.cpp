@@ -1,8 +1,10 @@
 #include "platform/pim/calendar_index.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
+#include "platform/pim/ics_text.h"
 #include "platform/pim/vtimezone.h"
 
 namespace pim {
@@ -16,6 +18,16 @@ constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max() / 4;
 // A counted rule is expanded once in full; this caps a rule whose count
 // can never be reached.
 constexpr std::int64_t kFarFuture = 253402300799;  // 9999-12-31 23:59:59
+// Series whose instances are kept by calendar year: none longer than this,
+// none with more than a few instances a day (an hourly rule would make a
+// year of them a burden; its windows are expanded as they come).
+constexpr std::int64_t kLongestKept = 62 * kSecondsPerDay;
+constexpr size_t kMostTimesADayKept = 4;
+// Years kept at once; the cache starts again beyond it.
+constexpr size_t kYearsKept = 24;
+// A window reaching over more years than this is expanded directly,
+// without filling the cache with years it may never see again.
+constexpr int kMostYearsFromCache = 3;
 
 void collectComponents(const IcsComponent& c, const char* name, std::vector<const IcsComponent*>& out)
 {
@@ -29,16 +41,106 @@ void collectComponents(const IcsComponent& c, const char* name, std::vector<cons
     }
 }
 
-bool isUtcName(const std::string& tzid)
+bool isUtcName(std::string_view tzid)
 {
-    static const char* kNames[] = {"UTC", "GMT", "Z", "Etc/UTC", "Etc/GMT", "/UTC", "Universal"};
-    for (const char* n : kNames)
+    static const std::string_view kNames[] = {"UTC", "GMT", "Z", "Etc/UTC", "Etc/GMT", "/UTC", "Universal"};
+    for (std::string_view n : kNames)
         if (tzid == n)
             return true;
     return false;
 }
 
+bool equalsUpper(std::string_view text, std::string_view upper)
+{
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+std::string_view firstParamValue(const IcsProperty& property, std::string_view name)
+{
+    const IcsParam* p = property.param(name);
+    return p && !p->values.empty() ? std::string_view(p->values.front()) : std::string_view();
+}
+
+// Calls `f` with each part of a value between the commas that are not
+// escaped, as splitOnCommas would give them.
+template <typename F>
+void forEachPart(std::string_view value, F&& f)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\') {
+            ++i;
+        } else if (value[i] == ',') {
+            f(value.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    f(value.substr(start));
+}
+
+// The properties the index reads.
+enum class Field { other, dtstart, dtend, duration, uid, summary, location, description, recurrenceId, categories, rrule,
+                   rdate, exdate };
+
+Field fieldOf(std::string_view name)
+{
+    switch (name.size()) {
+    case 3: return name == "UID" ? Field::uid : Field::other;
+    case 5: return name == "DTEND" ? Field::dtend : name == "RRULE" ? Field::rrule : name == "RDATE" ? Field::rdate : Field::other;
+    case 6: return name == "EXDATE" ? Field::exdate : Field::other;
+    case 7: return name == "DTSTART" ? Field::dtstart : name == "SUMMARY" ? Field::summary : Field::other;
+    case 8: return name == "DURATION" ? Field::duration : name == "LOCATION" ? Field::location : Field::other;
+    case 10: return name == "CATEGORIES" ? Field::categories : Field::other;
+    case 11: return name == "DESCRIPTION" ? Field::description : Field::other;
+    case 13: return name == "RECURRENCE-ID" ? Field::recurrenceId : Field::other;
+    default: return Field::other;
+    }
+}
+
+// An escaped TEXT value as wide text.
+std::wstring wideText(std::string_view value, std::string& scratch)
+{
+    if (value.find('\\') == std::string_view::npos)
+        return wideFromUtf8(value);
+    unescapeTextInto(value, scratch);
+    return wideFromUtf8(scratch);
+}
+
+// Query order: by start, file order breaking ties.
+struct Earlier {
+    bool operator()(const Instance& a, const Instance& b) const
+    {
+        return a.start < b.start || (a.start == b.start && a.order < b.order);
+    }
+};
+constexpr Earlier earlier;
+
+int yearOf(std::int64_t local)
+{
+    int y, m, d;
+    civilFromDays(dayOf(local), y, m, d);
+    return y;
+}
+
 }  // namespace
+
+std::string summaryOf(const IcsComponent& event)
+{
+    std::string summary;
+    for (const IcsNode& n : event.nodes)
+        if (!n.component && n.parsed && n.property.name == "SUMMARY")
+            summary = unescapeText(n.property.value);
+    return summary;
+}
 
 TimeContext::TimeContext(std::shared_ptr<const TimeZone> machine, const IcsComponent& root)
     : machine_(std::move(machine))
@@ -59,8 +161,8 @@ bool TimeContext::read(const IcsProperty& property, Frame& frame, std::int64_t& 
 bool TimeContext::readValue(std::string_view text, const IcsProperty& property, Frame& frame,
                             std::int64_t& value) const
 {
-    std::string valueType = upperAscii(property.paramValue("VALUE"));
-    if (valueType == "DATE" || (valueType.empty() && text.size() == 8)) {
+    std::string_view valueType = firstParamValue(property, "VALUE");
+    if (equalsUpper(valueType, "DATE") || (valueType.empty() && text.size() == 8)) {
         std::int64_t days;
         if (!parseIcsDate(text, days))
             return false;
@@ -73,7 +175,7 @@ bool TimeContext::readValue(std::string_view text, const IcsProperty& property, 
         return false;
     frame = {utc ? TimeKind::utc : TimeKind::floating, nullptr};
     if (!utc) {
-        std::string tzid = property.paramValue("TZID");
+        std::string_view tzid = firstParamValue(property, "TZID");
         if (!tzid.empty()) {
             auto it = zones_.find(tzid);
             if (it != zones_.end())
@@ -112,24 +214,30 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
     std::vector<const IcsComponent*> vevents;
     collectComponents(root, "VEVENT", vevents);
     events_.resize(vevents.size());
-    std::map<std::string, std::uint32_t> masters;
+    std::string scratch;
     for (std::uint32_t i = 0; i < vevents.size(); ++i) {
         EventRecord& e = events_[i];
         e.order = i;
         e.component = vevents[i];
-        readEvent(*vevents[i], e);
+        readEvent(*vevents[i], e, scratch);
     }
     // Identities: a UID names one item; a second event with the same UID and
     // no RECURRENCE-ID (a damaged file) still gets an identity of its own.
+    // The maps hold views of the records' own strings, which stay put.
+    std::unordered_map<std::string_view, std::uint32_t> masters;
+    masters.reserve(events_.size());
+    byKey_.reserve(events_.size());
     for (std::uint32_t i = 0; i < events_.size(); ++i) {
         EventRecord& e = events_[i];
         if (e.isOverride && !e.uid.empty())
             continue;
-        std::string key = e.uid.empty() ? "\x01#" + std::to_string(i) : e.uid;
-        if (byKey_.count(key))
-            key += "\x01" + std::to_string(i);
-        e.key = key;
-        byKey_.emplace(key, i);
+        if (e.uid.empty())
+            e.key = "\x01#" + std::to_string(i);
+        else
+            e.key = e.uid;
+        if (byKey_.count(e.key))
+            e.key += "\x01" + std::to_string(i);
+        byKey_.emplace(e.key, i);
         if (!e.uid.empty())
             masters.emplace(e.uid, i);
     }
@@ -140,6 +248,7 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
         auto m = masters.find(e.uid);
         if (m != masters.end() && events_[m->second].valid && events_[m->second].isSeries) {
             e.key = events_[m->second].key;
+            e.seriesOf = m->second;
             events_[m->second].overrides.push_back(i);
         } else {
             // An override whose series is missing is shown as an event of its own.
@@ -154,7 +263,21 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
             continue;
         if (e.isSeries && !e.isOverride) {
             prepareSeries(e);
-            series_.push_back(i);
+            std::int64_t length = e.duration.days * kSecondsPerDay + e.duration.seconds;
+            bool converted = e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned;
+            const RecurrenceRule& rule = e.recurrence->rule;
+            size_t timesADay = 1;
+            if (e.hasRule)
+                timesADay = std::max<size_t>(1, rule.byHour.size()) * std::max<size_t>(1, rule.byMinute.size())
+                            * std::max<size_t>(1, rule.bySecond.size());
+            bool kept = length <= kLongestKept && timesADay <= kMostTimesADayKept
+                        && (!e.hasRule || rule.frequency >= Frequency::daily);
+            if (kept) {
+                yearlySpans_.push_back({e.spanFirst, e.spanLast, i});
+                longestYearly_ = std::max(longestYearly_, length + (converted ? kZonePad : 0));
+            } else {
+                otherSeries_.push_back(i);
+            }
             continue;
         }
         Span s{e.startLocal, e.endLocal, i};
@@ -165,43 +288,60 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
     std::sort(longEvents_.begin(), longEvents_.end(), byStart);
 }
 
-void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e) const
+void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch) const
 {
     const IcsProperty *dtstart = nullptr, *dtend = nullptr, *duration = nullptr, *recurrenceId = nullptr;
     bool ruleBroken = false;
-    std::vector<const IcsProperty*> exdates;
+    const IcsProperty* exdates[8];
+    size_t exdateCount = 0;
+    std::vector<const IcsProperty*> moreExdates;
+    std::string categories, part;
     for (const IcsNode& n : c.nodes) {
         if (n.component || !n.parsed)
             continue;
         const IcsProperty& p = n.property;
-        const std::string& name = p.name;
-        if (name == "DTSTART") dtstart = &p;
-        else if (name == "DTEND") dtend = &p;
-        else if (name == "DURATION") duration = &p;
-        else if (name == "UID") e.uid = p.value;
-        else if (name == "SUMMARY") e.summary = unescapeText(p.value);
-        else if (name == "LOCATION") e.location = unescapeText(p.value);
-        else if (name == "DESCRIPTION") e.description = unescapeText(p.value);
-        else if (name == "RECURRENCE-ID") recurrenceId = &p;
-        else if (name == "CATEGORIES") {
-            for (std::string_view part : splitOnCommas(p.value)) {
-                std::string cat = unescapeText(part);
-                if (cat.empty())
-                    continue;
-                if (!e.categories.empty())
-                    e.categories += ',';
-                e.categories += cat;
-            }
-        } else if (name == "RRULE") {
-            if (e.hasRule || !parseRecurrenceRule(p.value, e.rule))
+        switch (fieldOf(p.name)) {
+        case Field::dtstart: dtstart = &p; break;
+        case Field::dtend: dtend = &p; break;
+        case Field::duration: duration = &p; break;
+        case Field::uid: e.uid = p.value; break;
+        case Field::summary: e.subject = wideText(p.value, scratch); break;
+        case Field::location: e.location = wideText(p.value, scratch); break;
+        case Field::description: e.body = wideText(p.value, scratch); break;
+        case Field::recurrenceId: recurrenceId = &p; break;
+        case Field::categories:
+            forEachPart(p.value, [&](std::string_view piece) {
+                unescapeTextInto(piece, part);
+                if (part.empty())
+                    return;
+                if (!categories.empty())
+                    categories += ',';
+                categories += part;
+            });
+            break;
+        case Field::rrule:
+            if (!e.recurrence)
+                e.recurrence = std::make_unique<Recurrence>();
+            if (e.hasRule || !parseRecurrenceRule(p.value, e.recurrence->rule))
                 ruleBroken = true;  // a second RRULE is not supported either
             e.hasRule = true;
-        } else if (name == "RDATE") {
+            break;
+        case Field::rdate:
+            if (!e.recurrence)
+                e.recurrence = std::make_unique<Recurrence>();
             e.isSeries = true;
-        } else if (name == "EXDATE") {
-            exdates.push_back(&p);
+            break;
+        case Field::exdate:
+            if (exdateCount < std::size(exdates))
+                exdates[exdateCount++] = &p;
+            else
+                moreExdates.push_back(&p);
+            break;
+        case Field::other: break;
         }
     }
+    if (!categories.empty())
+        e.categories = wideFromUtf8(categories);
     if (!dtstart || !time_.read(*dtstart, e.frame, e.start) || ruleBroken)
         return;
     e.allDay = e.frame.kind == TimeKind::date;
@@ -227,38 +367,43 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e) const
     if (e.hasRule)
         e.isSeries = true;
     if (e.isSeries) {
+        Recurrence& r = *e.recurrence;
         for (const IcsNode& n : c.nodes) {
             if (n.component || !n.parsed || n.property.name != "RDATE")
                 continue;
-            for (std::string_view v : splitOnCommas(n.property.value)) {
+            forEachPart(n.property.value, [&](std::string_view v) {
                 TimeContext::Frame f;
                 std::int64_t value;
                 if (time_.readValue(v.substr(0, v.find('/')), n.property, f, value))
-                    e.rdates.push_back(f.kind == e.frame.kind && f.zone == e.frame.zone
+                    r.rdates.push_back(f.kind == e.frame.kind && f.zone == e.frame.zone
                                            ? value
                                            : time_.fromLocal(e.frame, time_.toLocal(f, value)));
-            }
+            });
         }
-        for (const IcsProperty* p : exdates) {
-            for (std::string_view v : splitOnCommas(p->value)) {
+        auto readExdate = [&](const IcsProperty* p) {
+            forEachPart(p->value, [&](std::string_view v) {
                 TimeContext::Frame f;
                 std::int64_t value;
                 if (!time_.readValue(v, *p, f, value))
-                    continue;
+                    return;
                 if (f.kind == TimeKind::date && !e.allDay)
-                    e.exdateDays.push_back(dayOf(value));
+                    r.exdateDays.push_back(dayOf(value));
                 else
-                    e.exdates.push_back(f.kind == e.frame.kind && f.zone == e.frame.zone
+                    r.exdates.push_back(f.kind == e.frame.kind && f.zone == e.frame.zone
                                             ? value
                                             : time_.fromLocal(e.frame, time_.toLocal(f, value)));
-            }
-        }
-        std::sort(e.exdates.begin(), e.exdates.end());
-        std::sort(e.exdateDays.begin(), e.exdateDays.end());
-        if (e.hasRule && e.rule.hasUntil && !e.rule.untilIsDate) {
+            });
+        };
+        for (size_t k = 0; k < exdateCount; ++k)
+            readExdate(exdates[k]);
+        for (const IcsProperty* p : moreExdates)
+            readExdate(p);
+        std::sort(r.exdates.begin(), r.exdates.end());
+        std::sort(r.exdateDays.begin(), r.exdateDays.end());
+        if (e.hasRule && r.rule.hasUntil && !r.rule.untilIsDate) {
             // UNTIL in UTC bounds a zoned or floating series at that instant.
-            if (e.rule.untilIsUtc && e.frame.kind != TimeKind::utc)
-                e.rule.until = time_.fromLocal(e.frame, time_.machine().wallFromUtc(e.rule.untilValue));
+            if (r.rule.untilIsUtc && e.frame.kind != TimeKind::utc)
+                r.rule.until = time_.fromLocal(e.frame, time_.machine().wallFromUtc(r.rule.untilValue));
         }
     }
     if (recurrenceId) {
@@ -283,25 +428,28 @@ std::int64_t CalendarIndex::endOf(const EventRecord& e, std::int64_t frameStart)
 
 void CalendarIndex::prepareSeries(EventRecord& e) const
 {
+    Recurrence& r = *e.recurrence;
     std::int64_t length = e.duration.days * kSecondsPerDay + e.duration.seconds;
     e.spanFirst = e.startLocal;
-    if (e.hasRule && e.rule.count > 0) {
-        expandRule(e.rule, e.start, e.start, kFarFuture, e.counted);
-        for (std::int64_t r : e.rdates)
-            e.counted.push_back(r);
-        std::sort(e.counted.begin(), e.counted.end());
-        e.counted.erase(std::unique(e.counted.begin(), e.counted.end()), e.counted.end());
+    if (e.hasRule)
+        r.expansion = RuleExpansion(r.rule, e.start);
+    if (e.hasRule && r.rule.count > 0) {
+        r.expansion.expand(e.start, kFarFuture, r.counted);
+        for (std::int64_t t : r.rdates)
+            r.counted.push_back(t);
+        std::sort(r.counted.begin(), r.counted.end());
+        r.counted.erase(std::unique(r.counted.begin(), r.counted.end()), r.counted.end());
     }
     std::int64_t lastFrame;
-    if (e.hasRule && e.rule.count > 0)
-        lastFrame = e.counted.empty() ? e.start : e.counted.back();
-    else if (e.hasRule && !e.rule.hasUntil)
+    if (e.hasRule && r.rule.count > 0)
+        lastFrame = r.counted.empty() ? e.start : r.counted.back();
+    else if (e.hasRule && !r.rule.hasUntil)
         lastFrame = kNoEnd;
     else
-        lastFrame = std::max(e.start, e.hasRule ? e.rule.until : e.start);
-    for (std::int64_t r : e.rdates) {
-        lastFrame = std::max(lastFrame, r);
-        e.spanFirst = std::min(e.spanFirst, time_.toLocal(e.frame, r) - kZonePad);
+        lastFrame = std::max(e.start, e.hasRule ? r.rule.until : e.start);
+    for (std::int64_t t : r.rdates) {
+        lastFrame = std::max(lastFrame, t);
+        e.spanFirst = std::min(e.spanFirst, time_.toLocal(e.frame, t) - kZonePad);
     }
     e.spanLast = lastFrame >= kNoEnd ? kNoEnd : lastFrame + length + kZonePad;
     e.spanFirst -= kZonePad;
@@ -310,6 +458,13 @@ void CalendarIndex::prepareSeries(EventRecord& e) const
 
 void CalendarIndex::seriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to,
                                     std::vector<Instance>& out) const
+{
+    std::vector<std::int64_t> starts;
+    appendSeriesInstances(event, from, to, out, starts);
+}
+
+void CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to,
+                                          std::vector<Instance>& out, std::vector<std::int64_t>& starts) const
 {
     const EventRecord& e = events_[event];
     std::int64_t length = e.duration.days * kSecondsPerDay + e.duration.seconds;
@@ -320,20 +475,21 @@ void CalendarIndex::seriesInstances(std::uint32_t event, std::int64_t from, std:
         frameFrom = time_.fromLocal(e.frame, from) - kZonePad;
         frameTo = time_.fromLocal(e.frame, to) + kZonePad;
     }
-    std::vector<std::int64_t> starts;
-    if (!e.counted.empty()) {
-        auto lo = std::lower_bound(e.counted.begin(), e.counted.end(), frameFrom);
-        auto hi = std::upper_bound(e.counted.begin(), e.counted.end(), frameTo);
+    const Recurrence& r = *e.recurrence;
+    starts.clear();
+    if (!r.counted.empty()) {
+        auto lo = std::lower_bound(r.counted.begin(), r.counted.end(), frameFrom);
+        auto hi = std::upper_bound(r.counted.begin(), r.counted.end(), frameTo);
         starts.assign(lo, hi);
     } else {
         if (e.hasRule)
-            expandRule(e.rule, e.start, frameFrom, frameTo, starts);
+            r.expansion.expand(frameFrom, frameTo, starts);
         else if (e.start >= frameFrom && e.start <= frameTo)
             starts.push_back(e.start);
         bool added = false;
-        for (std::int64_t r : e.rdates)
-            if (r >= frameFrom && r <= frameTo) {
-                starts.push_back(r);
+        for (std::int64_t t : r.rdates)
+            if (t >= frameFrom && t <= frameTo) {
+                starts.push_back(t);
                 added = true;
             }
         if (added) {
@@ -342,8 +498,8 @@ void CalendarIndex::seriesInstances(std::uint32_t event, std::int64_t from, std:
         }
     }
     for (std::int64_t s : starts) {
-        if (std::binary_search(e.exdates.begin(), e.exdates.end(), s)
-            || (!e.exdateDays.empty() && std::binary_search(e.exdateDays.begin(), e.exdateDays.end(), dayOf(s))))
+        if ((!r.exdates.empty() && std::binary_search(r.exdates.begin(), r.exdates.end(), s))
+            || (!r.exdateDays.empty() && std::binary_search(r.exdateDays.begin(), r.exdateDays.end(), dayOf(s))))
             continue;
         Instance in;
         in.start = time_.toLocal(e.frame, s);
@@ -353,8 +509,10 @@ void CalendarIndex::seriesInstances(std::uint32_t event, std::int64_t from, std:
         in.recurrenceKey = in.start;
         bool replaced = false;
         for (std::uint32_t o : e.overrides)
-            if (events_[o].recurrenceKey == in.recurrenceKey)
+            if (events_[o].recurrenceKey == in.recurrenceKey) {
                 replaced = true;
+                break;
+            }
         if (replaced)
             continue;
         in.event = in.series = event;
@@ -364,12 +522,89 @@ void CalendarIndex::seriesInstances(std::uint32_t event, std::int64_t from, std:
     }
 }
 
+void CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const
+{
+    const EventRecord& e = events_[i];
+    if (e.spanFirst > to || e.spanLast < from)
+        return;
+    // An instance reaches back from `from` by at most its length; one in a
+    // converted clock may be longer here by the difference of the offsets.
+    std::int64_t reach = e.duration.days * kSecondsPerDay + e.duration.seconds;
+    if (e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned)
+        reach += kZonePad;
+    size_t first = out.size();
+    appendSeriesInstances(i, from - std::max<std::int64_t>(reach, 0), to, out, starts_);
+    auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                               [&](const Instance& in) { return in.start > to || in.end < from; });
+    out.erase(kept, out.end());
+}
+
+const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
+{
+    auto it = years_.find(year);
+    if (it != years_.end())
+        return it->second;
+    if (years_.size() >= kYearsKept)
+        years_.clear();
+    YearInstances& kept = years_[year];
+    const std::int64_t first = daysFromCivil(year, 1, 1) * kSecondsPerDay;
+    const std::int64_t last = daysFromCivil(year + 1, 1, 1) * kSecondsPerDay - 1;
+    std::vector<Instance>& all = filling_;
+    all.clear();
+    for (const SeriesSpan& span : yearlySpans_) {
+        if (span.first > last || span.last < first)
+            continue;
+        appendSeriesInstances(span.event, first, last, all, starts_);
+    }
+    // Into query order by the day each starts on (each series gives its
+    // own in order, but they are many), then within each day.
+    const int days = static_cast<int>((last + 1 - first) / kSecondsPerDay);
+    std::vector<std::uint32_t> counts(static_cast<size_t>(days) + 1, 0);
+    size_t longOnes = 0;
+    for (const Instance& in : all) {
+        if (in.end - in.start > kShortSpan)
+            ++longOnes;
+        ++counts[static_cast<size_t>((in.start - first) / kSecondsPerDay) + 1];
+    }
+    for (int day = 0; day < days; ++day)
+        counts[static_cast<size_t>(day) + 1] += counts[static_cast<size_t>(day)];
+    std::vector<Instance> sorted(all.size());
+    for (const Instance& in : all)
+        sorted[counts[static_cast<size_t>((in.start - first) / kSecondsPerDay)]++] = in;
+    for (size_t from = 0; from < sorted.size();) {
+        size_t to = from + 1;
+        while (to < sorted.size() && dayOf(sorted[to].start) == dayOf(sorted[from].start))
+            ++to;
+        if (to - from > 1)
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from), sorted.begin() + static_cast<std::ptrdiff_t>(to),
+                      earlier);
+        from = to;
+    }
+    if (longOnes) {
+        kept.longOnes.reserve(longOnes);
+        for (const Instance& in : sorted)
+            if (in.end - in.start > kShortSpan)
+                kept.longOnes.push_back(in);
+        std::erase_if(sorted, [](const Instance& in) { return in.end - in.start > kShortSpan; });
+        sorted.shrink_to_fit();
+    }
+    kept.shortOnes = std::move(sorted);
+    return kept;
+}
+
 void CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instance>& out) const
 {
     out.clear();
-    auto addSpan = [&](const Span& s) {
-        if (s.start > to || s.end < from)
-            return;
+    // Three runs, each in query order, merged at the end into `out`: the
+    // short single events, the series' short instances from the kept years,
+    // and everything else, sorted here.
+    std::vector<Instance>& singles = singles_;
+    std::vector<Instance>& fromYears = found_;
+    std::vector<Instance>& rest = rest_;
+    singles.clear();
+    fromYears.clear();
+    rest.clear();
+    auto spanInstance = [&](const Span& s) {
         const EventRecord& e = events_[s.event];
         Instance in;
         in.start = s.start;
@@ -380,34 +615,53 @@ void CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
         if (e.isOverride) {
             in.recurring = true;
             in.recurrenceKey = e.recurrenceKey;
-            in.series = byKey_.at(e.key);
+            in.series = e.seriesOf;
         }
-        out.push_back(in);
+        return in;
     };
     auto first = std::lower_bound(shortEvents_.begin(), shortEvents_.end(), from - kShortSpan,
                                   [](const Span& s, std::int64_t t) { return s.start < t; });
     for (auto it = first; it != shortEvents_.end() && it->start <= to; ++it)
-        addSpan(*it);
+        if (it->end >= from)
+            singles.push_back(spanInstance(*it));
     for (const Span& s : longEvents_) {
         if (s.start > to)
             break;
-        addSpan(s);
+        if (s.end >= from)
+            rest.push_back(spanInstance(s));
     }
-    std::vector<Instance> occurrences;
-    for (std::uint32_t i : series_) {
-        const EventRecord& e = events_[i];
-        if (e.spanFirst > to || e.spanLast < from)
-            continue;
-        std::int64_t length = e.endLocal - e.startLocal;
-        occurrences.clear();
-        seriesInstances(i, from - length, to, occurrences);
-        for (const Instance& in : occurrences)
-            if (in.start <= to && in.end >= from)
-                out.push_back(in);
+
+    if (!yearlySpans_.empty()) {
+        int firstYear = yearOf(from - longestYearly_), lastYear = yearOf(to);
+        if (from <= to && lastYear - firstYear <= kMostYearsFromCache) {
+            for (int year = firstYear; year <= lastYear; ++year) {
+                const YearInstances& kept = yearInstances(year);
+                auto it = std::lower_bound(kept.shortOnes.begin(), kept.shortOnes.end(), from - kShortSpan,
+                                           [](const Instance& in, std::int64_t t) { return in.start < t; });
+                for (; it != kept.shortOnes.end() && it->start <= to; ++it)
+                    if (it->end >= from)
+                        fromYears.push_back(*it);
+                for (const Instance& in : kept.longOnes) {
+                    if (in.start > to)
+                        break;
+                    if (in.end >= from)
+                        rest.push_back(in);
+                }
+            }
+        } else {
+            for (const SeriesSpan& span : yearlySpans_)
+                appendTouching(span.event, from, to, rest);
+        }
     }
-    std::sort(out.begin(), out.end(), [](const Instance& a, const Instance& b) {
-        return a.start < b.start || (a.start == b.start && a.order < b.order);
-    });
+    for (std::uint32_t i : otherSeries_)
+        appendTouching(i, from, to, rest);
+
+    std::sort(rest.begin(), rest.end(), earlier);
+    std::vector<Instance>& merged = merged_;
+    merged.resize(singles.size() + fromYears.size());
+    std::merge(singles.begin(), singles.end(), fromYears.begin(), fromYears.end(), merged.begin(), earlier);
+    out.resize(merged.size() + rest.size());
+    std::merge(merged.begin(), merged.end(), rest.begin(), rest.end(), out.begin(), earlier);
 }
 
 bool CalendarIndex::findInstanceAt(std::uint32_t event, std::int64_t start, Instance& out) const

@@ -3,13 +3,17 @@
 // its recurrence, and an index that answers "what touches this window" by
 // looking only at the events near it: single events sorted by start (long
 // ones apart), series with the span they can reach, a counted series'
-// instances expanded once.
+// instances expanded once, and the instances of the series in a calendar
+// year, worked out the first time a window reaches that year and kept, so
+// that the months of a year share one expansion.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/pim/calendar_file.h"
@@ -40,11 +44,21 @@ public:
     std::int64_t fromLocal(const Frame& frame, std::int64_t local) const;
     const TimeZone& machine() const { return *machine_; }
     std::shared_ptr<const TimeZone> machineShared() const { return machine_; }
-    bool hasZone(const std::string& tzid) const { return zones_.count(tzid) != 0; }
+    bool hasZone(std::string_view tzid) const { return zones_.find(tzid) != zones_.end(); }
 
 private:
     std::shared_ptr<const TimeZone> machine_;
-    std::map<std::string, std::shared_ptr<const TimeZone>> zones_;
+    std::map<std::string, std::shared_ptr<const TimeZone>, std::less<>> zones_;
+};
+
+// A series' recurrence, kept apart from its record: most events have none.
+struct Recurrence {
+    RecurrenceRule rule;
+    std::vector<std::int64_t> rdates;      // in the frame
+    std::vector<std::int64_t> exdates;     // in the frame, sorted
+    std::vector<std::int64_t> exdateDays;  // EXDATEs given as dates, sorted
+    std::vector<std::int64_t> counted;     // every start of a counted rule, frame, once expanded
+    RuleExpansion expansion;               // the rule made ready
 };
 
 struct EventRecord {
@@ -52,7 +66,8 @@ struct EventRecord {
     const IcsComponent* component = nullptr;  // valid while the tree it was built from is unchanged
     std::string uid;
     std::string key;               // the store's identity of the item (UID, made unique)
-    std::string summary, location, categories, description;
+    // The texts as the program reads them, made wide once.
+    std::wstring subject, location, categories, body;
     bool valid = false;            // false: malformed, kept in the file, never shown
     bool allDay = false;
     bool isOverride = false;       // a RECURRENCE-ID event of a series
@@ -62,13 +77,10 @@ struct EventRecord {
     IcsDuration duration;          // from DTEND or DURATION, in the frame
     std::int64_t startLocal = 0, endLocal = 0;
     std::int64_t recurrenceKey = 0;  // an override's RECURRENCE-ID, local
-    // A series' recurrence.
+    std::uint32_t seriesOf = 0;      // an override's series
+    // A series' recurrence: present for every series (RRULE or RDATE).
     bool hasRule = false;
-    RecurrenceRule rule;
-    std::vector<std::int64_t> rdates;   // in the frame
-    std::vector<std::int64_t> exdates;  // in the frame, sorted
-    std::vector<std::int64_t> exdateDays;  // EXDATEs given as dates, sorted
-    std::vector<std::int64_t> counted;  // every start of a counted rule, frame, once expanded
+    std::unique_ptr<Recurrence> recurrence;
     std::vector<std::uint32_t> overrides;  // events that replace one of its instances
     std::int64_t spanFirst = 0, spanLast = 0;  // local reach of all its instances
 };
@@ -83,9 +95,18 @@ struct Instance {
     std::uint32_t order = 0;
 };
 
+// The SUMMARY of an event as written (unescaped), from its component.
+std::string summaryOf(const IcsComponent& event);
+
+// An index is built once and then only read; what it works out on demand (a
+// year's instances) it keeps in caches of its own, which, like the zones it
+// asks, are meant for the one thread that uses the store.
 class CalendarIndex {
 public:
     CalendarIndex(const IcsComponent& root, std::shared_ptr<const TimeZone> machine);
+    // Records hold views of each other's keys: an index stays where it was built.
+    CalendarIndex(const CalendarIndex&) = delete;
+    CalendarIndex& operator=(const CalendarIndex&) = delete;
 
     const std::vector<EventRecord>& events() const { return events_; }
     const TimeContext& time() const { return time_; }
@@ -101,9 +122,19 @@ public:
     void seriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
 
 private:
-    void readEvent(const IcsComponent& c, EventRecord& e) const;
+    struct YearInstances {
+        std::vector<Instance> shortOnes;  // in query order; none longer than kShortSpan
+        std::vector<Instance> longOnes;   // in query order
+    };
+
+    void readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch) const;
     void prepareSeries(EventRecord& e) const;
     std::int64_t endOf(const EventRecord& e, std::int64_t frameStart) const;
+    void appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out,
+                               std::vector<std::int64_t>& starts) const;
+    // Appends the instances of series `i` that touch [from, to], in any order.
+    void appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
+    const YearInstances& yearInstances(int year) const;
 
     TimeContext time_;
     std::vector<EventRecord> events_;
@@ -113,8 +144,18 @@ private:
     };
     std::vector<Span> shortEvents_;  // sorted by start; none longer than kShortSpan
     std::vector<Span> longEvents_;
-    std::vector<std::uint32_t> series_;
-    std::map<std::string, std::uint32_t> byKey_;
+    struct SeriesSpan {
+        std::int64_t first, last;  // the record's spanFirst and spanLast
+        std::uint32_t event;
+    };
+    std::vector<SeriesSpan> yearlySpans_;     // the series whose instances are kept by year
+    std::vector<std::uint32_t> otherSeries_;  // the rest, expanded for each window
+    std::int64_t longestYearly_ = 0;           // the longest local length of a kept instance
+    std::unordered_map<std::string_view, std::uint32_t> byKey_;  // views of the records' keys
+
+    mutable std::unordered_map<int, YearInstances> years_;
+    mutable std::vector<std::int64_t> starts_;
+    mutable std::vector<Instance> singles_, found_, rest_, merged_, filling_;
 };
 
 }  // namespace pim

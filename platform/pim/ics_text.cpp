@@ -151,6 +151,13 @@ std::string foldLine(std::string_view line)
 std::string unescapeText(std::string_view value)
 {
     std::string out;
+    unescapeTextInto(value, out);
+    return out;
+}
+
+void unescapeTextInto(std::string_view value, std::string& out)
+{
+    out.clear();
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
@@ -164,7 +171,6 @@ std::string unescapeText(std::string_view value)
             out += c;
         }
     }
-    return out;
 }
 
 std::string escapeText(std::string_view text)

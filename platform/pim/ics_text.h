@@ -42,6 +42,9 @@ std::string formatContentLine(const IcsProperty& property);
 std::string foldLine(std::string_view line);
 
 std::string unescapeText(std::string_view value);
+// The same into `out` (replacing what it held), for a caller that reads many
+// values with one buffer.
+void unescapeTextInto(std::string_view value, std::string& out);
 std::string escapeText(std::string_view text);
 
 // Splits a value on the commas that are not escaped with a backslash.

@@ -20,6 +20,29 @@ std::int64_t daysFromCivil(int year, int month, int day)
 
 void civilFromDays(std::int64_t days, int& year, int& month, int& day)
 {
+    // Within some thousands of years of 1970 (every date a program shows)
+    // the date comes from a few multiplications on 32-bit numbers: the
+    // count is moved to a March-based era far enough back that it stays
+    // positive, then centuries, years of the century, and months and days
+    // of the March-based year are each taken out by multiplying with a
+    // reciprocal rather than by dividing.
+    constexpr std::int64_t kEras = 82;                   // 400-year eras moved back
+    constexpr std::int64_t kShift = 719468 + 146097 * kEras;  // 0000-03-01, kEras eras back
+    if (days > -kShift && days < 1000000000) {
+        const std::uint32_t n = static_cast<std::uint32_t>(days + kShift);
+        const std::uint32_t n1 = 4 * n + 3;
+        const std::uint32_t century = n1 / 146097;
+        const std::uint32_t ofCentury = n1 % 146097 / 4;
+        const std::uint64_t p2 = 2939745ULL * (4 * ofCentury + 3);
+        const std::uint32_t yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
+        const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745 / 4;  // from 1 March
+        const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+        const bool janFeb = dayOfYear >= 306;
+        year = static_cast<int>(static_cast<std::int64_t>(100 * century + yearOfCentury) - 400 * kEras + (janFeb ? 1 : 0));
+        month = static_cast<int>(janFeb ? (n3 >> 16) - 12 : n3 >> 16);
+        day = static_cast<int>((n3 & 0xFFFF) / 2141 + 1);
+        return;
+    }
     std::int64_t z = days + 719468;
     std::int64_t era = floorDiv(z, 146097);
     std::int64_t doe = z - era * 146097;
@@ -198,12 +221,19 @@ double oleFromSeconds(std::int64_t wall)
 
 std::int64_t secondsFromOle(double ole)
 {
-    double whole = std::trunc(ole);
-    double fraction = std::fabs(ole - whole);
-    std::int64_t days = static_cast<std::int64_t>(whole);
-    if (ole < 0 && fraction > 0)
-        days = static_cast<std::int64_t>(whole);  // the day counts backwards, the time forwards
-    std::int64_t secs = static_cast<std::int64_t>(std::llround(fraction * kSecondsPerDay));
+    // Before 1899-12-30 the day counts backwards and the time forwards, so
+    // the whole days are cut towards zero and the fraction taken as it is.
+    // An automation date has far fewer than 2^53 seconds, so the casts are
+    // exact where std::trunc and std::llround would be.
+    std::int64_t days = static_cast<std::int64_t>(ole);
+    double fraction = ole - static_cast<double>(days);
+    if (fraction < 0)
+        fraction = -fraction;
+    // Rounded to the nearest second, halves away from zero.
+    double scaled = fraction * kSecondsPerDay;
+    std::int64_t secs = static_cast<std::int64_t>(scaled);
+    if (scaled - static_cast<double>(secs) >= 0.5)
+        ++secs;
     return (days - kOleEpochDays) * kSecondsPerDay + secs;
 }
 

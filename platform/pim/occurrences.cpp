@@ -21,7 +21,7 @@ bool listOccurrences(std::string_view calendarText, std::int64_t from, std::int6
         if (in.start < from || in.start >= to)
             continue;
         const EventRecord& e = index.events()[in.event];
-        out.push_back({in.start, in.end, e.uid, e.summary, e.allDay});
+        out.push_back({in.start, in.end, e.uid, summaryOf(*e.component), e.allDay});
     }
     return true;
 }

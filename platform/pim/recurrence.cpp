@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "platform/pim/ics_text.h"
@@ -148,113 +149,6 @@ std::int64_t weekOneStart(int year, int weekStart)
     return offset <= 3 ? start : start + 7;
 }
 
-// The rule's filters on one day, with what the day needs computed once.
-class DayFilter {
-public:
-    DayFilter(const RecurrenceRule& rule, std::int64_t dtstartDay) : rule_(rule)
-    {
-        int y, m, d;
-        civilFromDays(dtstartDay, y, m, d);
-        byMonth_ = rule.byMonth;
-        byMonthDay_ = rule.byMonthDay;
-        byDay_ = rule.byDay;
-        // A rule that names no day takes the day of its first start.
-        if (rule.byWeekNo.empty() && rule.byYearDay.empty() && rule.byMonthDay.empty() && rule.byDay.empty()) {
-            if (rule.frequency == Frequency::yearly) {
-                if (byMonth_.empty())
-                    byMonth_.push_back(m);
-                byMonthDay_.push_back(d);
-            } else if (rule.frequency == Frequency::monthly) {
-                byMonthDay_.push_back(d);
-            } else if (rule.frequency == Frequency::weekly) {
-                byDay_.push_back({0, weekdayOf(dtstartDay)});
-            }
-        }
-        // Ordinals in BYDAY count within the month for a monthly rule and for
-        // a yearly rule with BYMONTH, within the year for a yearly rule
-        // without; other frequencies take the weekday alone.
-        ordinalScope_ = rule.frequency == Frequency::monthly ? 1
-                        : rule.frequency == Frequency::yearly ? (byMonth_.empty() ? 2 : 1) : 0;
-        if (rule.frequency == Frequency::yearly && !rule.byWeekNo.empty())
-            ordinalScope_ = 0;
-        for (const WeekdayNum& w : byDay_)
-            hasOrdinals_ = hasOrdinals_ || w.ordinal != 0;
-    }
-
-    // `y`, `m`, `d` are the civil date of `day`, kept by the caller as it
-    // walks the days, so that no day is converted twice.
-    bool accepts(std::int64_t day, int y, int m, int d) const
-    {
-        if (!byDay_.empty() && !weekdayListed(weekdayOf(day)))
-            return false;
-        if (!byMonth_.empty() && !contains(byMonth_, m))
-            return false;
-        int dim = daysInMonth(y, m);
-        if (!byMonthDay_.empty() && !contains(byMonthDay_, d) && !contains(byMonthDay_, d - dim - 1))
-            return false;
-        bool needYearDay = !rule_.byYearDay.empty() || (ordinalScope_ == 2 && hasOrdinals_);
-        int diy = isLeapYear(y) ? 366 : 365;
-        int doy = needYearDay ? static_cast<int>(day - daysFromCivil(y, 1, 1)) + 1 : 0;
-        if (!rule_.byYearDay.empty() && !contains(rule_.byYearDay, doy) && !contains(rule_.byYearDay, doy - diy - 1))
-            return false;
-        if (!rule_.byWeekNo.empty() && !weekMatches(day, y))
-            return false;
-        if (hasOrdinals_ && ordinalScope_ != 0) {
-            int wd = weekdayOf(day);
-            bool any = false;
-            for (const WeekdayNum& w : byDay_) {
-                if (w.weekday != wd)
-                    continue;
-                if (w.ordinal == 0)
-                    any = true;
-                else if (ordinalScope_ == 1)
-                    any = w.ordinal == (d - 1) / 7 + 1 || w.ordinal == -((dim - d) / 7 + 1);
-                else
-                    any = w.ordinal == (doy - 1) / 7 + 1 || w.ordinal == -((diy - doy) / 7 + 1);
-                if (any)
-                    break;
-            }
-            if (!any)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    bool weekdayListed(int wd) const
-    {
-        for (const WeekdayNum& w : byDay_)
-            if (w.weekday == wd)
-                return true;
-        return false;
-    }
-
-    bool weekMatches(std::int64_t day, int year) const
-    {
-        std::int64_t start = weekOneStart(year, rule_.weekStart);
-        std::int64_t nextStart = weekOneStart(year + 1, rule_.weekStart);
-        int number, weeks;
-        if (day < start) {
-            std::int64_t prevStart = weekOneStart(year - 1, rule_.weekStart);
-            number = static_cast<int>((day - prevStart) / 7) + 1;
-            weeks = static_cast<int>((start - prevStart) / 7);
-        } else if (day >= nextStart) {
-            number = 1;
-            weeks = static_cast<int>((weekOneStart(year + 2, rule_.weekStart) - nextStart) / 7);
-        } else {
-            number = static_cast<int>((day - start) / 7) + 1;
-            weeks = static_cast<int>((nextStart - start) / 7);
-        }
-        return contains(rule_.byWeekNo, number) || contains(rule_.byWeekNo, number - weeks - 1);
-    }
-
-    const RecurrenceRule& rule_;
-    std::vector<int> byMonth_, byMonthDay_;
-    std::vector<WeekdayNum> byDay_;
-    int ordinalScope_ = 0;
-    bool hasOrdinals_ = false;
-};
-
 std::vector<int> sortedOr(const std::vector<int>& list, int fallback)
 {
     std::vector<int> v = list.empty() ? std::vector<int>{fallback} : list;
@@ -272,38 +166,222 @@ int monthNumber(std::int64_t day)
 
 }  // namespace
 
+// One day as the filters see it, kept up to date by the walk over a
+// period's days so that no day is converted from scratch.
+struct RuleExpansion::Day {
+    std::int64_t day;
+    int y, m, d;
+    int dim;       // days in the month
+    int doy, diy;  // day of the year from 1, days in the year
+    int wd;        // 0 = Sunday
+
+    explicit Day(std::int64_t days) : day(days)
+    {
+        civilFromDays(days, y, m, d);
+        dim = daysInMonth(y, m);
+        diy = isLeapYear(y) ? 366 : 365;
+        doy = static_cast<int>(days - daysFromCivil(y, 1, 1)) + 1;
+        wd = weekdayOf(days);
+    }
+    void next()
+    {
+        ++day;
+        wd = wd == 6 ? 0 : wd + 1;
+        ++doy;
+        if (++d > dim) {
+            d = 1;
+            if (++m > 12) {
+                m = 1;
+                ++y;
+                doy = 1;
+                diy = isLeapYear(y) ? 366 : 365;
+            }
+            dim = daysInMonth(y, m);
+        }
+    }
+    // `count` days on, a month at a time.
+    void advance(int count)
+    {
+        while (d + count > dim) {
+            count -= dim - d + 1;
+            toNextMonth();
+        }
+        day += count;
+        d += count;
+        doy += count;
+        wd = (wd + count) % 7;
+    }
+    // On to the first of the next month.
+    void toNextMonth()
+    {
+        int count = dim - d + 1;
+        day += count;
+        wd = (wd + count) % 7;
+        d = 1;
+        if (++m > 12) {
+            m = 1;
+            ++y;
+            doy = 1;
+            diy = isLeapYear(y) ? 366 : 365;
+        } else {
+            doy += count;
+        }
+        dim = daysInMonth(y, m);
+    }
+};
+
+RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
+    : rule_(rule), dtstart_(dtstart), startDay_(dayOf(dtstart))
+{
+    int y, m, d;
+    civilFromDays(startDay_, y, m, d);
+    byMonth_ = rule.byMonth;
+    byMonthDay_ = rule.byMonthDay;
+    byDay_ = rule.byDay;
+    if (rule.byWeekNo.empty() && rule.byYearDay.empty() && rule.byMonthDay.empty() && rule.byDay.empty()) {
+        if (rule.frequency == Frequency::yearly) {
+            if (byMonth_.empty())
+                byMonth_.push_back(m);
+            byMonthDay_.push_back(d);
+        } else if (rule.frequency == Frequency::monthly) {
+            byMonthDay_.push_back(d);
+        } else if (rule.frequency == Frequency::weekly) {
+            byDay_.push_back({0, weekdayOf(startDay_)});
+        }
+    }
+    // Ordinals in BYDAY count within the month for a monthly rule and for
+    // a yearly rule with BYMONTH, within the year for a yearly rule
+    // without; other frequencies take the weekday alone.
+    ordinalScope_ = rule.frequency == Frequency::monthly ? 1
+                    : rule.frequency == Frequency::yearly ? (byMonth_.empty() ? 2 : 1) : 0;
+    if (rule.frequency == Frequency::yearly && !rule.byWeekNo.empty())
+        ordinalScope_ = 0;
+    for (const WeekdayNum& w : byDay_) {
+        hasOrdinals_ = hasOrdinals_ || w.ordinal != 0;
+        weekdayMask_ |= 1u << w.weekday;
+    }
+    for (int wd = 0; wd < 7; ++wd) {
+        int step = 1;
+        while (step < 7 && !(weekdayMask_ & (1u << ((wd + step) % 7))))
+            ++step;
+        daysToListedWeekday_[wd] = static_cast<std::uint8_t>(step);
+    }
+
+    const std::int64_t startTime = dtstart - startDay_ * kSecondsPerDay;
+    hours_ = sortedOr(rule.byHour, static_cast<int>(startTime / 3600));
+    minutes_ = sortedOr(rule.byMinute, static_cast<int>(startTime / 60 % 60));
+    seconds_ = sortedOr(rule.bySecond, static_cast<int>(startTime % 60));
+
+    // The period numbering: period p covers [periodStart(p), periodStart(p + 1)).
+    y0_ = y;
+    month0_ = y * 12LL + (m - 1);
+    week0_ = startDay_ - (weekdayOf(startDay_) - rule.weekStart + 7) % 7;
+    unit_ = rule.frequency == Frequency::hourly ? 3600 : rule.frequency == Frequency::minutely ? 60 : 1;
+    base0_ = floorDiv(dtstart, unit_) * unit_;
+}
+
+bool RuleExpansion::accepts(const Day& day) const
+{
+    if (!byDay_.empty() && !(weekdayMask_ & (1u << day.wd)))
+        return false;
+    if (!byMonth_.empty() && !contains(byMonth_, day.m))
+        return false;
+    if (!byMonthDay_.empty() && !contains(byMonthDay_, day.d) && !contains(byMonthDay_, day.d - day.dim - 1))
+        return false;
+    if (!rule_.byYearDay.empty() && !contains(rule_.byYearDay, day.doy)
+        && !contains(rule_.byYearDay, day.doy - day.diy - 1))
+        return false;
+    if (!rule_.byWeekNo.empty() && !weekMatches(day.day, day.y))
+        return false;
+    if (hasOrdinals_ && ordinalScope_ != 0) {
+        bool any = false;
+        for (const WeekdayNum& w : byDay_) {
+            if (w.weekday != day.wd)
+                continue;
+            if (w.ordinal == 0)
+                any = true;
+            else if (ordinalScope_ == 1)
+                any = w.ordinal == (day.d - 1) / 7 + 1 || w.ordinal == -((day.dim - day.d) / 7 + 1);
+            else
+                any = w.ordinal == (day.doy - 1) / 7 + 1 || w.ordinal == -((day.diy - day.doy) / 7 + 1);
+            if (any)
+                break;
+        }
+        if (!any)
+            return false;
+    }
+    return true;
+}
+
+int RuleExpansion::daysToNextCandidate(const Day& day) const
+{
+    // Only a day of the month the rule names, or one of its weekdays, can
+    // be accepted; the days between are passed over.
+    if (!byMonthDay_.empty()) {
+        int next = day.dim + 1;
+        for (int v : byMonthDay_) {
+            int d = v > 0 ? v : day.dim + v + 1;
+            if (d > day.d && d < next)
+                next = d;
+        }
+        return next - day.d;
+    }
+    if (weekdayMask_)
+        return daysToListedWeekday_[day.wd];
+    return 1;
+}
+
+bool RuleExpansion::weekMatches(std::int64_t day, int year) const
+{
+    // The starts of week one around `year`, worked out once per year.
+    if (weekYear_ != year) {
+        for (int k = 0; k < 4; ++k)
+            weekOneStarts_[k] = weekOneStart(year - 1 + k, rule_.weekStart);
+        weekYear_ = year;
+    }
+    std::int64_t prevStart = weekOneStarts_[0], start = weekOneStarts_[1], nextStart = weekOneStarts_[2];
+    int number, weeks;
+    if (day < start) {
+        number = static_cast<int>((day - prevStart) / 7) + 1;
+        weeks = static_cast<int>((start - prevStart) / 7);
+    } else if (day >= nextStart) {
+        number = 1;
+        weeks = static_cast<int>((weekOneStarts_[3] - nextStart) / 7);
+    } else {
+        number = static_cast<int>((day - start) / 7) + 1;
+        weeks = static_cast<int>((nextStart - start) / 7);
+    }
+    return contains(rule_.byWeekNo, number) || contains(rule_.byWeekNo, number - weeks - 1);
+}
+
 void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t from, std::int64_t to,
                 std::vector<std::int64_t>& out, std::size_t limit)
 {
     if (to < from || limit == 0)
         return;
-    const std::int64_t startDay = dayOf(dtstart);
-    const std::int64_t startTime = dtstart - startDay * kSecondsPerDay;
-    const int h0 = static_cast<int>(startTime / 3600), mi0 = static_cast<int>(startTime / 60 % 60),
-              s0 = static_cast<int>(startTime % 60);
-    const DayFilter filter(rule, startDay);
-    const std::vector<int> hours = sortedOr(rule.byHour, h0), minutes = sortedOr(rule.byMinute, mi0),
-                           seconds = sortedOr(rule.bySecond, s0);
+    RuleExpansion(rule, dtstart).expand(from, to, out, limit);
+}
+
+void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
+                           std::size_t limit) const
+{
+    if (to < from || limit == 0)
+        return;
+    const RecurrenceRule& rule = rule_;
+    const std::int64_t dtstart = dtstart_;
     const std::int64_t interval = rule.interval;
     const bool counted = rule.count > 0;
     const std::int64_t lastAllowed = rule.hasUntil ? std::min(rule.until, to) : to;
     std::size_t appended = 0;
 
-    // The period numbering: period p covers [periodStart(p), periodStart(p + 1)).
-    int y0, m0, d0;
-    civilFromDays(startDay, y0, m0, d0);
-    const std::int64_t month0 = y0 * 12LL + (m0 - 1);
-    const std::int64_t week0 = startDay - (weekdayOf(startDay) - rule.weekStart + 7) % 7;
-    const std::int64_t unit = rule.frequency == Frequency::hourly ? 3600 : rule.frequency == Frequency::minutely ? 60 : 1;
-    const std::int64_t base0 = floorDiv(dtstart, unit) * unit;
     auto periodOf = [&](std::int64_t t) -> std::int64_t {
         std::int64_t day = dayOf(t);
         switch (rule.frequency) {
-        case Frequency::yearly: { int y, m, d; civilFromDays(day, y, m, d); return y - y0; }
-        case Frequency::monthly: return monthNumber(day) - month0;
-        case Frequency::weekly: return floorDiv(day - week0, 7);
-        case Frequency::daily: return day - startDay;
-        default: return floorDiv(t - base0, unit);
+        case Frequency::yearly: { int y, m, d; civilFromDays(day, y, m, d); return y - y0_; }
+        case Frequency::monthly: return monthNumber(day) - month0_;
+        case Frequency::weekly: return floorDiv(day - week0_, 7);
+        case Frequency::daily: return day - startDay_;
+        default: return floorDiv(t - base0_, unit_);
         }
     };
 
@@ -326,6 +404,25 @@ void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t f
             return;
         dtstartEmitted = true;
     }
+    // A candidate of a period, in ascending order: 1 to go on, 0 to stop.
+    auto take = [&](std::int64_t t) -> bool {
+        if (t < dtstart || (dtstartEmitted && t == dtstart))
+            return true;
+        if (t > lastAllowed)
+            return false;
+        return emit(t);
+    };
+    // With BYSETPOS a period's candidates are gathered first and picked
+    // from; otherwise each is taken as it comes.
+    const bool picking = !rule.bySetPos.empty();
+    std::vector<std::int64_t> candidates;
+    auto offer = [&](std::int64_t t) -> bool {
+        if (picking) {
+            candidates.push_back(t);
+            return true;
+        }
+        return take(t);
+    };
 
     std::int64_t period = 0;
     if (!counted) {
@@ -333,14 +430,15 @@ void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t f
         if (wanted > 0)
             period = wanted / interval * interval;
     }
-    std::vector<std::int64_t> candidates;
     const std::int64_t farEnd = lastAllowed;
+    const std::int64_t windowFirstDay = dayOf(from), windowEndDay = dayOf(farEnd) + 1;
+    std::optional<Day> walk;
     for (;; period += interval) {
         candidates.clear();
         std::int64_t firstDay, dayCount;
         switch (rule.frequency) {
         case Frequency::yearly: {
-            std::int64_t y = y0 + period;
+            std::int64_t y = y0_ + period;
             if (y > 9999)
                 return;
             firstDay = daysFromCivil(static_cast<int>(y), 1, 1);
@@ -348,7 +446,7 @@ void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t f
             break;
         }
         case Frequency::monthly: {
-            std::int64_t mn = month0 + period;
+            std::int64_t mn = month0_ + period;
             int y = static_cast<int>(floorDiv(mn, 12)), m = static_cast<int>(mn - floorDiv(mn, 12) * 12) + 1;
             if (y > 9999)
                 return;
@@ -357,15 +455,15 @@ void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t f
             break;
         }
         case Frequency::weekly:
-            firstDay = week0 + 7 * period;
+            firstDay = week0_ + 7 * period;
             dayCount = 7;
             break;
         case Frequency::daily:
-            firstDay = startDay + period;
+            firstDay = startDay_ + period;
             dayCount = 1;
             break;
         default:
-            firstDay = dayOf(base0 + period * unit);
+            firstDay = dayOf(base0_ + period * unit_);
             dayCount = 0;
             break;
         }
@@ -375,39 +473,42 @@ void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t f
             // Without BYSETPOS and COUNT a day's instances do not depend on
             // the rest of the period, so only the days of the window are read.
             std::int64_t lastDay = firstDay + dayCount;
-            if (!counted && rule.bySetPos.empty()) {
-                firstDay = std::max(firstDay, dayOf(from));
-                lastDay = std::min(lastDay, dayOf(farEnd) + 1);
+            if (!counted && !picking) {
+                firstDay = std::max(firstDay, windowFirstDay);
+                lastDay = std::min(lastDay, windowEndDay);
             }
-            int cy, cm, cd;
-            civilFromDays(firstDay, cy, cm, cd);
-            for (std::int64_t day = firstDay; day < lastDay; ++day) {
-                bool accepted = filter.accepts(day, cy, cm, cd);
-                if (++cd > daysInMonth(cy, cm)) {
-                    cd = 1;
-                    if (++cm > 12) {
-                        cm = 1;
-                        ++cy;
+            if (firstDay < lastDay) {
+                // The walk goes on from where the last period's stopped,
+                // rather than working the date out afresh: the days it passed
+                // over could not be instances in any period. When it stopped
+                // beyond this period's first day, the days before are such days.
+                if (!walk || firstDay - walk->day > 31)
+                    walk.emplace(firstDay);
+                else if (walk->day < firstDay)
+                    walk->advance(static_cast<int>(firstDay - walk->day));
+                for (Day& day = *walk; day.day < lastDay;) {
+                    if (!byMonth_.empty() && !contains(byMonth_, day.m)) {
+                        day.toNextMonth();
+                        continue;
                     }
+                    if (accepts(day))
+                        for (int h : hours_)
+                            for (int mi : minutes_)
+                                for (int s : seconds_)
+                                    if (!offer(day.day * kSecondsPerDay + h * 3600 + mi * 60 + s))
+                                        return;
+                    day.advance(daysToNextCandidate(day));
                 }
-                if (!accepted)
-                    continue;
-                for (int h : hours)
-                    for (int mi : minutes)
-                        for (int s : seconds)
-                            candidates.push_back(day * kSecondsPerDay + h * 3600 + mi * 60 + s);
             }
         } else {
             // Sub-daily rules: the period is one hour, minute or second; the
             // parts below the frequency fill it, the parts above limit it.
-            std::int64_t periodStart = base0 + period * unit;
+            std::int64_t periodStart = base0_ + period * unit_;
             if (periodStart > farEnd)
                 break;
-            std::int64_t day = dayOf(periodStart);
-            int cy, cm, cd;
-            civilFromDays(day, cy, cm, cd);
-            if (filter.accepts(day, cy, cm, cd)) {
-                std::int64_t tod = periodStart - day * kSecondsPerDay;
+            Day day(dayOf(periodStart));
+            if (accepts(day)) {
+                std::int64_t tod = periodStart - day.day * kSecondsPerDay;
                 int h = static_cast<int>(tod / 3600), mi = static_cast<int>(tod / 60 % 60);
                 bool ok = rule.byHour.empty() || contains(rule.byHour, h);
                 if (rule.frequency != Frequency::hourly)
@@ -416,19 +517,21 @@ void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t f
                     ok = ok && (rule.bySecond.empty() || contains(rule.bySecond, static_cast<int>(tod % 60)));
                 if (ok) {
                     if (rule.frequency == Frequency::hourly) {
-                        for (int m2 : minutes)
-                            for (int s : seconds)
-                                candidates.push_back(periodStart + m2 * 60 + s);
+                        for (int m2 : minutes_)
+                            for (int s : seconds_)
+                                if (!offer(periodStart + m2 * 60 + s))
+                                    return;
                     } else if (rule.frequency == Frequency::minutely) {
-                        for (int s : seconds)
-                            candidates.push_back(periodStart + s);
-                    } else {
-                        candidates.push_back(periodStart);
+                        for (int s : seconds_)
+                            if (!offer(periodStart + s))
+                                return;
+                    } else if (!offer(periodStart)) {
+                        return;
                     }
                 }
             }
         }
-        if (!rule.bySetPos.empty() && !candidates.empty()) {
+        if (picking && !candidates.empty()) {
             std::vector<std::int64_t> picked;
             const std::int64_t n = static_cast<std::int64_t>(candidates.size());
             for (int pos : rule.bySetPos) {
@@ -438,15 +541,9 @@ void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t f
             }
             std::sort(picked.begin(), picked.end());
             picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
-            candidates.swap(picked);
-        }
-        for (std::int64_t t : candidates) {
-            if (t < dtstart || (dtstartEmitted && t == dtstart))
-                continue;
-            if (t > lastAllowed)
-                return;
-            if (!emit(t))
-                return;
+            for (std::int64_t t : picked)
+                if (!take(t))
+                    return;
         }
     }
 }

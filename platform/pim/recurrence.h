@@ -46,4 +46,43 @@ bool parseRecurrenceRule(std::string_view text, RecurrenceRule& rule);
 void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t from, std::int64_t to,
                 std::vector<std::int64_t>& out, std::size_t limit = 1000000);
 
+// A rule made ready for expansion once (its filters, the times of its days,
+// its period numbering), for a series whose windows are expanded again and
+// again: each expansion then allocates nothing beyond what it appends,
+// unless the rule has BYSETPOS. The same instances as expandRule.
+class RuleExpansion {
+public:
+    RuleExpansion() = default;
+    RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart);
+    void expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
+                std::size_t limit = 1000000) const;
+
+private:
+    struct Day;
+    bool accepts(const Day& day) const;
+    int daysToNextCandidate(const Day& day) const;
+    bool weekMatches(std::int64_t day, int year) const;
+
+    RecurrenceRule rule_;
+    std::int64_t dtstart_ = 0;
+    std::int64_t startDay_ = 0;
+    // The filters with the rule's defaults filled in: a rule that names no
+    // day takes the day of its first start.
+    std::vector<int> byMonth_, byMonthDay_;
+    std::vector<WeekdayNum> byDay_;
+    unsigned weekdayMask_ = 0;  // bit w: weekday w is listed in byDay_
+    std::uint8_t daysToListedWeekday_[7] = {};  // from each weekday to the next listed one, 1 to 7
+    int ordinalScope_ = 0;      // BYDAY ordinals count within 0: nothing, 1: the month, 2: the year
+    bool hasOrdinals_ = false;
+    // The times of an instance's day, sorted, each at least one.
+    std::vector<int> hours_, minutes_, seconds_;
+    // The period numbering.
+    int y0_ = 0;
+    std::int64_t month0_ = 0, week0_ = 0, unit_ = 1, base0_ = 0;
+    // The starts of week one of the years around the last one asked about
+    // (for BYWEEKNO): a cache, kept without a lock like the store's others.
+    mutable int weekYear_ = -1000000;
+    mutable std::int64_t weekOneStarts_[4] = {};
+};
+
 }  // namespace pim

@@ -34,7 +34,9 @@ struct StoreCore {
     std::shared_ptr<const CalendarIndex> index;
     std::shared_ptr<const std::vector<std::uint32_t>> oids;  // per record of `index`
     std::unordered_map<std::string, std::uint32_t> oidByKey;
-    std::unordered_map<std::uint32_t, std::string> keyByOid;
+    // The key of each Oid handed out (index: the Oid), a view of the key
+    // kept in oidByKey, whose entries stay put and are never removed.
+    std::vector<const std::string*> keyByOid{nullptr};
     std::uint32_t nextOid = 1;
     bool unusable = false;  // the file on disk is no longer a calendar
     std::mt19937_64 random{std::random_device{}()};
@@ -93,14 +95,15 @@ std::uint32_t StoreCore::oidFor(const std::string& key)
     if (it != oidByKey.end())
         return it->second;
     std::uint32_t oid = nextOid++;
-    oidByKey.emplace(key, oid);
-    keyByOid.emplace(oid, key);
+    keyByOid.push_back(&oidByKey.emplace(key, oid).first->first);
     return oid;
 }
 
 void StoreCore::rebuild()
 {
     auto newIndex = std::make_shared<CalendarIndex>(root, zone);
+    if (oidByKey.empty())
+        oidByKey.reserve(newIndex->events().size());
     auto newOids = std::make_shared<std::vector<std::uint32_t>>(newIndex->events().size(), 0);
     for (size_t i = 0; i < newIndex->events().size(); ++i) {
         const EventRecord& e = newIndex->events()[i];
@@ -301,34 +304,123 @@ struct AppointmentState {
     enum class Kind { stored, occurrence, fresh };
     std::shared_ptr<StoreCore> core;
     Kind kind = Kind::fresh;
-    std::string key;                 // the series or event, for stored and occurrence
+    // What the item was read from: a record of an index, kept alive with the
+    // index, which is never changed once built. It gives the item's texts
+    // (a new appointment copied from another shows its source's) and, for
+    // stored items and occurrences, the series' or event's key.
+    std::shared_ptr<const CalendarIndex> index;
+    const EventRecord* texts = nullptr;
+    const std::string* readKey = nullptr;
+    std::string savedKey;            // the key of a new appointment once saved
     std::int64_t recurrenceKey = 0;  // the occurrence's original start
     std::int64_t start = 0, end = 0;
-    std::string subject, location, categories, body;
     bool allDay = false, recurring = false;
     std::uint32_t oid = 0;
     bool startChanged = false;
     std::unique_ptr<IcsComponent> draft;  // a fresh appointment's contents
+
+    // The series or event, for stored and occurrence.
+    const std::string& key() const { return readKey ? *readKey : savedKey; }
 };
 
 namespace {
 
-std::shared_ptr<AppointmentState> stateOf(const std::shared_ptr<StoreCore>& core, const CalendarIndex& index,
+// Blocks of one size, used again once let go of. A month hands out a handle
+// and a state for each of its items, each released moments later; taking a
+// freed block again is far cheaper than asking the heap each time. Every
+// thread keeps its own few blocks (the program has one thread), so no lock
+// is needed. A list has nothing to do when its thread ends, so that a
+// handle let go of late (by a static object) still finds it: the few
+// blocks it holds then (at most kKept) are simply not given back.
+template <std::size_t Size>
+class BlockList {
+public:
+    static void* take()
+    {
+        List& list = mine();
+        if (Node* n = list.head) {
+            list.head = n->next;
+            --list.count;
+            return n;
+        }
+        return ::operator new(Size);
+    }
+    static void give(void* block)
+    {
+        List& list = mine();
+        if (list.count >= kKept) {
+            ::operator delete(block);
+            return;
+        }
+        Node* n = static_cast<Node*>(block);
+        n->next = list.head;
+        list.head = n;
+        ++list.count;
+    }
+
+private:
+    static constexpr int kKept = 64;
+    struct Node {
+        Node* next;
+    };
+    struct List {
+        Node* head = nullptr;
+        int count = 0;
+    };
+    static_assert(Size >= sizeof(Node));
+    static List& mine()
+    {
+        thread_local List list;
+        return list;
+    }
+};
+
+// An allocator for std::allocate_shared that takes single objects from a
+// BlockList of their size.
+template <typename T>
+struct Recycled {
+    using value_type = T;
+    Recycled() = default;
+    template <typename U>
+    Recycled(const Recycled<U>&) {}
+    T* allocate(std::size_t n)
+    {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        return n == 1 ? static_cast<T*>(BlockList<sizeof(T)>::take()) : std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n == 1)
+            BlockList<sizeof(T)>::give(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const Recycled<U>&) const { return true; }
+};
+
+const std::wstring kNoText;
+
+const std::wstring& textOf(const AppointmentState& st, std::wstring EventRecord::*field)
+{
+    return st.texts ? st.texts->*field : kNoText;
+}
+
+std::shared_ptr<AppointmentState> stateOf(const std::shared_ptr<StoreCore>& core,
+                                          const std::shared_ptr<const CalendarIndex>& index,
                                           const std::vector<std::uint32_t>& oids, const Instance& in)
 {
-    auto st = std::make_shared<AppointmentState>();
-    const EventRecord& text = index.events()[in.event];
-    const EventRecord& series = index.events()[in.series];
+    auto st = std::allocate_shared<AppointmentState>(Recycled<AppointmentState>());
+    const EventRecord& text = index->events()[in.event];
+    const EventRecord& series = index->events()[in.series];
     st->core = core;
     st->kind = in.recurring && series.isSeries ? AppointmentState::Kind::occurrence : AppointmentState::Kind::stored;
-    st->key = series.key;
+    st->index = index;
+    st->texts = &text;
+    st->readKey = &series.key;
     st->recurrenceKey = in.recurrenceKey;
     st->start = in.start;
     st->end = in.end;
-    st->subject = text.summary;
-    st->location = text.location;
-    st->categories = text.categories;
-    st->body = text.description;
     st->allDay = text.allDay;
     st->recurring = in.recurring;
     st->oid = oids[in.series];
@@ -339,7 +431,7 @@ std::shared_ptr<AppointmentState> stateOfEvent(const std::shared_ptr<StoreCore>&
 {
     const EventRecord& e = core->index->events()[event];
     Instance in{e.startLocal, e.endLocal, event, event, false, 0, e.order};
-    auto st = stateOf(core, *core->index, *core->oids, in);
+    auto st = stateOf(core, core->index, *core->oids, in);
     st->recurring = e.isSeries;
     return st;
 }
@@ -365,7 +457,7 @@ HResult deleteWhole(AppointmentState& st)
     StoreCore& core = *st.core;
     if (st.kind == AppointmentState::Kind::fresh || core.refresh() != kOk)
         return kFailed;
-    int i = findEvent(core, st.key);
+    int i = findEvent(core, st.key());
     if (i < 0)
         return kNotFound;
     const EventRecord& e = core.index->events()[static_cast<size_t>(i)];
@@ -423,10 +515,9 @@ HResult Application::GetDefaultFolder(int folder, std::shared_ptr<Folder>& out)
 HResult Application::GetItemFromOid(std::uint32_t oid, std::shared_ptr<Appointment>& out)
 {
     out.reset();
-    auto k = core_->keyByOid.find(oid);
-    if (k == core_->keyByOid.end() || core_->refresh() != kOk)
+    if (oid == 0 || oid >= core_->keyByOid.size() || core_->refresh() != kOk)
         return kNotFound;
-    int i = findEvent(*core_, k->second);
+    int i = findEvent(*core_, *core_->keyByOid[oid]);
     if (i < 0)
         return kNotFound;
     out = std::make_shared<Appointment>(stateOfEvent(core_, static_cast<std::uint32_t>(i)));
@@ -742,7 +833,7 @@ HResult ItemCollection::Item(int index, std::shared_ptr<Appointment>& out)
     if (index < 1 || static_cast<size_t>(index) > contents_->items.size())
         return kInvalidArgument;
     const Instance& in = contents_->items[static_cast<size_t>(index - 1)];
-    out = std::make_shared<Appointment>(stateOf(core_, *contents_->index, *contents_->oids, in));
+    out = std::allocate_shared<Appointment>(Recycled<Appointment>(), stateOf(core_, contents_->index, *contents_->oids, in));
     return kOk;
 }
 
@@ -762,25 +853,25 @@ HResult Appointment::get_End(double& out)
 
 HResult Appointment::get_Subject(std::wstring& out)
 {
-    out = wideFromUtf8(state_->subject);
+    out = textOf(*state_, &EventRecord::subject);
     return kOk;
 }
 
 HResult Appointment::get_Location(std::wstring& out)
 {
-    out = wideFromUtf8(state_->location);
+    out = textOf(*state_, &EventRecord::location);
     return kOk;
 }
 
 HResult Appointment::get_Categories(std::wstring& out)
 {
-    out = wideFromUtf8(state_->categories);
+    out = textOf(*state_, &EventRecord::categories);
     return kOk;
 }
 
 HResult Appointment::get_Body(std::wstring& out)
 {
-    out = wideFromUtf8(state_->body);
+    out = textOf(*state_, &EventRecord::body);
     return kOk;
 }
 
@@ -829,7 +920,7 @@ HResult Appointment::Delete()
     StoreCore& core = *st.core;
     if (core.refresh() != kOk)
         return kFailed;
-    int i = findEvent(core, st.key);
+    int i = findEvent(core, st.key());
     if (i < 0)
         return kNotFound;
     const EventRecord& series = core.index->events()[static_cast<size_t>(i)];
@@ -863,7 +954,7 @@ HResult Appointment::Copy(std::shared_ptr<Appointment>& out)
     } else {
         if (core.refresh() != kOk)
             return kFailed;
-        int i = findEvent(core, st.key);
+        int i = findEvent(core, st.key());
         if (i < 0)
             return kNotFound;
         const EventRecord& e = core.index->events()[static_cast<size_t>(i)];
@@ -880,10 +971,8 @@ HResult Appointment::Copy(std::shared_ptr<Appointment>& out)
     copy->kind = AppointmentState::Kind::fresh;
     copy->start = st.start;
     copy->end = st.end;
-    copy->subject = st.subject;
-    copy->location = st.location;
-    copy->categories = st.categories;
-    copy->body = st.body;
+    copy->index = st.index;
+    copy->texts = st.texts;
     copy->allDay = st.allDay;
     copy->draft = std::move(contents);
     out = std::make_shared<Appointment>(std::move(copy));
@@ -922,13 +1011,14 @@ HResult Appointment::Save()
         if (hr < 0)
             return hr;
         st.kind = AppointmentState::Kind::stored;
-        st.key = uid;
+        st.savedKey = uid;
+        st.readKey = nullptr;
         st.oid = core.oidFor(uid);
         st.draft.reset();
         st.startChanged = false;
         return kOk;
     }
-    int i = findEvent(core, st.key);
+    int i = findEvent(core, st.key());
     if (i < 0)
         return kNotFound;
     const EventRecord& e = core.index->events()[static_cast<size_t>(i)];
@@ -974,14 +1064,14 @@ HResult RecurrencePattern::GetOccurrence(double start, std::shared_ptr<Appointme
     StoreCore& core = *series_->core;
     if (core.refresh() != kOk)
         return kFailed;
-    int i = findEvent(core, series_->key);
+    int i = findEvent(core, series_->key());
     if (i < 0)
         return kNotFound;
     Instance in;
     if (!core.index->findInstanceAt(static_cast<std::uint32_t>(i), secondsFromOle(start), in))
         return kNotFound;
     in.recurring = true;
-    out = std::make_shared<Appointment>(stateOf(series_->core, *core.index, *core.oids, in));
+    out = std::make_shared<Appointment>(stateOf(series_->core, core.index, *core.oids, in));
     return kOk;
 }
 

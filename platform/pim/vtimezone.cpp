@@ -136,18 +136,32 @@ std::int64_t CalendarTimeZone::offsetAtYearStart(int year) const
 
 std::int64_t CalendarTimeZone::offsetAtUtc(std::int64_t utc) const
 {
+    if (utc >= hitFrom_ && utc < hitTo_)
+        return hitOffset_;
     int y, m, d;
     civilFromDays(dayOf(utc), y, m, d);
     // Changes are kept by the wall year of their onset, which may differ
     // from the UTC year by the offset: the neighbouring years are read too.
+    // The answer holds from the last change before `utc` to the next one
+    // within this UTC year (no other year's changes fall inside it).
     const Change* last = nullptr;
+    std::int64_t from = daysFromCivil(y, 1, 1) * kSecondsPerDay, to = daysFromCivil(y + 1, 1, 1) * kSecondsPerDay;
     for (int year = y - 1; year <= y + 1; ++year)
-        for (const Change& c : changesOfYear(year))
-            if (c.utc <= utc && (!last || c.utc >= last->utc))
-                last = &c;
+        for (const Change& c : changesOfYear(year)) {
+            if (c.utc <= utc) {
+                if (!last || c.utc >= last->utc)
+                    last = &c;
+            } else {
+                to = std::min(to, c.utc);
+            }
+        }
+    std::int64_t offset = last ? last->offset : offsetAtYearStart(y - 1);
     if (last)
-        return last->offset;
-    return offsetAtYearStart(y - 1);
+        from = std::max(from, last->utc);
+    hitFrom_ = from;
+    hitTo_ = to;
+    hitOffset_ = offset;
+    return offset;
 }
 
 }  // namespace pim

@@ -46,6 +46,10 @@ private:
     mutable std::map<int, std::vector<Change>> changesByYear_;
     mutable std::map<int, std::int64_t> offsetAtYearStart_;
     int firstOnsetYear_ = 0;
+    // The stretch of UTC time of the last answer, over which the offset is
+    // the same; conversions ask about nearby instants again and again. Like
+    // the caches above, kept without a lock for the store's one thread.
+    mutable std::int64_t hitFrom_ = 1, hitTo_ = 0, hitOffset_ = 0;
 };
 
 }  // namespace pim

@@ -97,6 +97,14 @@ TEST(IcsText, UnchangedTextSerialisesByteForByte)
         "\xEF\xBB\xBF\r\n\r\n" "begin:vcalendar\nversion:2.0\nbegin:vevent\nuid:b\nend:vevent\nend:vcalendar\n\n",
         // A component that never ends.
         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:c\r\n",
+        // Lines just as the store would write them (folded at 75 octets,
+        // quotes where a value needs them) beside lines that differ from
+        // that only a little: quotes not needed, a lower-case parameter or
+        // component name, a fold an octet early or late, a line end without CR.
+        "BEGIN:VCALENDAR\r\nX-NOTE;ALTREP=\"cid:a,b\":" + std::string(20, 'x') + "予定表予定表予定表予\r\n 定表予定表予定表予定表\r\n"
+        "X-E:" + std::string(40, 'x') + "予定表予定表予定表予定表\r\n 予定表\r\n"
+        "X-A;P=\"plain\":v\r\nX-B;p=v:w\r\nBEGIN:vevent\r\nUID:d\r\nEND:vevent\r\nX-C:" + std::string(70, 'y') + "\r\n yyyz\r\n"
+        "X-D:v\nEND:VCALENDAR\r\n",
     };
     for (const std::string& text : texts) {
         IcsComponent root;
