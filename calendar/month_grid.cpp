@@ -8,6 +8,33 @@
 
 MonthGrid monthGrid;
 
+namespace {
+
+// The cell of each day number 0 to 31 as cellOfDay answers it, kept with the
+// grid by buildMonth and clearCells: the month query asks for every day of
+// every appointment.
+int dayCells[32] = {};
+
+void indexDayCells()
+{
+    int last = 0;
+    for (int i = 0; i < cellCount; ++i)
+        if (monthGrid.cells[i].kind == CellInMonth)
+            last = i;
+    bool found[32] = {};
+    for (int day = 0; day < 32; ++day)
+        dayCells[day] = last;
+    for (int i = 0; i < cellCount; ++i) {
+        const DayCell& cell = monthGrid.cells[i];
+        if (cell.kind == CellInMonth && cell.day < 32 && !found[cell.day]) {
+            dayCells[cell.day] = i;
+            found[cell.day] = true;
+        }
+    }
+}
+
+} // namespace
+
 int daysInMonth(int year, int month)
 {
     int nextYear = month == 12 ? year + 1 : year;
@@ -30,18 +57,11 @@ int weekdayOfColumn(int column)
     return (column + firstDayOfWeek()) % 7;
 }
 
+// The in-month cell showing that day; the month's last day when there is
+// none (0, or beyond the month's length).
 int cellOfDay(int day)
 {
-    int last = 0;
-    for (int i = 0; i < cellCount; ++i) {
-        const DayCell& cell = monthGrid.cells[i];
-        if (cell.kind != CellInMonth)
-            continue;
-        if (cell.day == day)
-            return i;
-        last = i;
-    }
-    return last;
+    return day >= 0 && day < 32 ? dayCells[day] : dayCells[0];
 }
 
 void clearCells()
@@ -59,6 +79,7 @@ void clearCells()
         if (hadEntries)
             freeDayEntries(i);
     }
+    indexDayCells();
 }
 
 int buildMonth(const SYSTEMTIME& date)
@@ -115,6 +136,7 @@ int buildMonth(const SYSTEMTIME& date)
         }
     }
 
+    indexDayCells();
     queryMonthAppointments(shown);
     return 1;
 }

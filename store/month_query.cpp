@@ -49,9 +49,11 @@ void placeInCells(const Appointment& record, const SYSTEMTIME& month)
     }
 }
 
-// Reads one item into a new record at the tail of monthAppointments; 0 or the
-// number to stop with. Items that do not touch the month are passed over.
-int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& nextMonth)
+// Reads one item into the record at `slot` of monthAppointments, reusing a
+// record (and its texts' storage) left from the previous month when there is
+// one; 0 or the number to stop with. Items that do not touch the month are
+// passed over and leave `slot` free.
+int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& nextMonth, size_t& slot)
 {
     pim::Application& app = *poomSession.application;
     double start = 0;
@@ -63,13 +65,23 @@ int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& 
     if (inMonth(startTime, nextMonth))
         return 0;
 
-    Appointment& record = monthAppointments.emplace_back();
+    if (slot == monthAppointments.size())
+        monthAppointments.emplace_back();
+    Appointment& record = monthAppointments[slot++];
+    record.subject.clear();
+    record.categories.clear();
+    record.location.clear();
+    record.colour = 0;
+    record.start = startTime;
+    record.end = {};
+    record.oid = 0;
+    record.allDay = record.recurring = 0;
+    record.startHours = record.endHours = 0;
     if (item.get_Subject(record.subject) < 0 || item.get_Categories(record.categories) < 0 ||
         item.get_Location(record.location) < 0)
         return IDS_ITEM_READ_FAILED;
     double end = 0;
-    if (item.get_Start(start) < 0 || app.VariantTimeToSystemTime(start, record.start) < 0 || item.get_End(end) < 0 ||
-        app.VariantTimeToSystemTime(end, record.end) < 0)
+    if (item.get_End(end) < 0 || app.VariantTimeToSystemTime(end, record.end) < 0)
         return IDS_ITEM_READ_FAILED;
     bool allDay = false, recurring = false;
     if (item.get_AllDayEvent(allDay) < 0 || item.get_IsRecurring(recurring) < 0 || item.get_Oid(record.oid) < 0)
@@ -83,7 +95,7 @@ int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& 
     // An all-day appointment that ends at 00:00 on the 1st lies wholly in the
     // previous month: it has no day here.
     if (record.allDay && !inMonth(record.start, month) && inMonth(record.end, month) && record.end.wDay == 1) {
-        monthAppointments.pop_back();
+        --slot;
         return 0;
     }
     placeInCells(record, month);
@@ -92,10 +104,25 @@ int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& 
 
 } // namespace
 
+namespace {
+int readMonth(const SYSTEMTIME& month, size_t& used);
+}
+
 int queryMonthAppointments(const SYSTEMTIME& month)
 {
-    if (!monthAppointments.empty())
-        freeMonthAppointments();
+    // The previous month's records are overwritten in place, and those left
+    // over are freed at the end: the cells were cleared before the query, so
+    // nothing points at them any more.
+    size_t used = 0;
+    int result = readMonth(month, used);
+    monthAppointments.resize(used);
+    return result;
+}
+
+namespace {
+
+int readMonth(const SYSTEMTIME& month, size_t& used)
+{
     if (!poomSession.application || !poomSession.calendarItems)
         return IDS_MONTH_QUERY_FAILED;
 
@@ -129,7 +156,9 @@ int queryMonthAppointments(const SYSTEMTIME& month)
             std::shared_ptr<pim::Appointment> item;
             if (items->Item(index, item) < 0 || !item)
                 return IDS_ITEM_READ_FAILED;
-            if (int failure = readItem(*item, first, next))
+            // A record read half-way stays in the list with what it has; it
+            // is in no cell.
+            if (int failure = readItem(*item, first, next, used))
                 return failure;
         }
     } catch (const std::bad_alloc&) {
@@ -137,6 +166,8 @@ int queryMonthAppointments(const SYSTEMTIME& month)
     }
     return 0;
 }
+
+} // namespace
 
 void freeMonthAppointments()
 {
