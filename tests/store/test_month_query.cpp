@@ -157,3 +157,23 @@ TEST_F(MonthQueryTest, TextsAreNeverAbsentAndDecemberReachesIntoJanuary)
     EXPECT_EQ(placementsOf(L""), (std::vector<Placement>{{1, 1, 0}}));
     EXPECT_EQ(placementsOf(L"January"), (std::vector<Placement>{{1, 0, 0}}));
 }
+
+TEST_F(MonthQueryTest, ANewMonthKeepsNothingOfThePreviousOne)
+{
+    ASSERT_EQ(open(vevent("full", "SUMMARY:full\r\nLOCATION:渋谷\r\nCATEGORIES:仕事\r\nDTSTART:20090410T100000\r\n"
+                                  "DTEND:20090410T110000\r\n") +
+                   vevent("other", "SUMMARY:other\r\nDTSTART:20090415T100000\r\nDTEND:20090415T110000\r\n") +
+                   vevent("bare", "DTSTART:20090505T100000\r\nDTEND:20090505T110000\r\n")),
+              0);
+    buildMonth(monthOf(2009, 4));
+    ASSERT_EQ(monthAppointments.size(), 2u);
+    buildMonth(monthOf(2009, 5));
+    ASSERT_EQ(monthAppointments.size(), 1u);
+    const Appointment& bare = monthAppointments.front();
+    EXPECT_TRUE(bare.subject.empty());
+    EXPECT_TRUE(bare.location.empty());
+    EXPECT_TRUE(bare.categories.empty());
+    EXPECT_EQ(bare.start.wDay, 5);
+    EXPECT_EQ(cellOf(5).appointments.front().appointment, &bare);
+    EXPECT_TRUE(cellOf(10).appointments.empty());
+}
