@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/occurrences.h"
@@ -99,8 +101,12 @@ TEST(TimeZones, MachineZoneWhenItIsBerlin)
     auto machine = machineTimeZone();
     bool looksLikeBerlin = machine->offsetAtUtc(makeWall(2009, 1, 15)) == 3600
                            && machine->offsetAtUtc(makeWall(2009, 7, 15)) == 7200;
-    if (!looksLikeBerlin)
+    if (!looksLikeBerlin) {
+        // The run made for this test must not pass by skipping it.
+        if (std::getenv("MIROVEL_EXPECT_BERLIN"))
+            FAIL() << "the machine's zone should be Europe/Berlin here";
         GTEST_SKIP() << "the machine's zone is not Central European time";
+    }
     for (const OffsetCase& c : kBerlinOffsets)
         EXPECT_EQ(machine->offsetAtUtc(c.utc), c.offset) << formatIcsDateTime(c.utc, true);
     EXPECT_EQ(machine->utcFromWall(makeWall(2009, 10, 25, 2, 30)), makeWall(2009, 10, 25, 0, 30));
