@@ -102,25 +102,8 @@ int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& 
     return 0;
 }
 
-} // namespace
-
-namespace {
-int readMonth(const SYSTEMTIME& month, size_t& used);
-}
-
-int queryMonthAppointments(const SYSTEMTIME& month)
-{
-    // The previous month's records are overwritten in place, and those left
-    // over are freed at the end: the cells were cleared before the query, so
-    // nothing points at them any more.
-    size_t used = 0;
-    int result = readMonth(month, used);
-    monthAppointments.resize(used);
-    return result;
-}
-
-namespace {
-
+// Restricts the store to the month and reads its items into records from
+// the first slot on; `used` counts the records made.
 int readMonth(const SYSTEMTIME& month, size_t& used)
 {
     if (!poomSession.application || !poomSession.calendarItems)
@@ -168,6 +151,17 @@ int readMonth(const SYSTEMTIME& month, size_t& used)
 }
 
 } // namespace
+
+int queryMonthAppointments(const SYSTEMTIME& month)
+{
+    // The previous month's records are overwritten in place, and those left
+    // over are freed at the end: the cells were cleared before the query, so
+    // nothing points at them any more.
+    size_t used = 0;
+    int result = readMonth(month, used);
+    monthAppointments.resize(used);
+    return result;
+}
 
 void freeMonthAppointments()
 {

@@ -551,7 +551,32 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
     const std::int64_t last = daysFromCivil(year + 1, 1, 1) * kSecondsPerDay - 1;
     std::vector<Instance>& all = filling_;
     all.clear();
-    for (const SeriesSpan& span : yearlySpans_) {
+    // The series' records lie far apart in memory: those a few places on
+    // are asked for ahead, so that they are at hand when their turn comes.
+    auto ahead = [&](size_t k) {
+        const EventRecord& e = events_[yearlySpans_[k].event];
+        __builtin_prefetch(&e.duration);
+        __builtin_prefetch(&e.recurrence);
+        __builtin_prefetch(&e.overrides);
+    };
+    auto aheadRecurrence = [&](size_t k) {
+        const Recurrence* r = events_[yearlySpans_[k].event].recurrence.get();
+        if (!r)
+            return;
+        __builtin_prefetch(&r->rule);
+        __builtin_prefetch(&r->rdates);
+        __builtin_prefetch(&r->counted);
+        const char* expansion = reinterpret_cast<const char*>(&r->expansion);
+        for (size_t at = 0; at < sizeof(RuleExpansion); at += 64)
+            __builtin_prefetch(expansion + at);
+    };
+    const size_t spans = yearlySpans_.size();
+    for (size_t k = 0; k < spans; ++k) {
+        if (k + 8 < spans)
+            ahead(k + 8);
+        if (k + 4 < spans)
+            aheadRecurrence(k + 4);
+        const SeriesSpan& span = yearlySpans_[k];
         if (span.first > last || span.last < first)
             continue;
         appendSeriesInstances(span.event, first, last, all, starts_);

@@ -272,6 +272,17 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
     minutes_ = sortedOr(rule.byMinute, static_cast<int>(startTime / 60 % 60));
     seconds_ = sortedOr(rule.bySecond, static_cast<int>(startTime % 60));
 
+    const bool fewerParts = rule.bySetPos.empty() && rule.count == 0 && byMonth_.empty() && rule.byYearDay.empty()
+                            && rule.byWeekNo.empty() && hours_.size() == 1 && minutes_.size() == 1
+                            && seconds_.size() == 1;
+    if (fewerParts) {
+        if (rule.frequency == Frequency::daily || rule.frequency == Frequency::weekly)
+            direct_ = byMonthDay_.empty();
+        else if (rule.frequency == Frequency::monthly)
+            direct_ = byDay_.empty() && !byMonthDay_.empty();
+    }
+    timeOfDay_ = hours_.front() * 3600LL + minutes_.front() * 60LL + seconds_.front();
+
     // The period numbering: period p covers [periodStart(p), periodStart(p + 1)).
     y0_ = y;
     month0_ = y * 12LL + (m - 1);
@@ -432,6 +443,65 @@ void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::
     }
     const std::int64_t farEnd = lastAllowed;
     const std::int64_t windowFirstDay = dayOf(from), windowEndDay = dayOf(farEnd) + 1;
+    if (direct_) {
+        // The same instances as the walk below, without looking at the days
+        // that cannot be ones.
+        for (;; period += interval) {
+            std::int64_t firstDay, lastDay;
+            if (rule.frequency == Frequency::monthly) {
+                const std::int64_t mn = month0_ + period;
+                const int y = static_cast<int>(floorDiv(mn, 12)), m = static_cast<int>(mn - floorDiv(mn, 12) * 12) + 1;
+                if (y > 9999)
+                    return;
+                firstDay = daysFromCivil(y, m, 1);
+                if (firstDay * kSecondsPerDay > farEnd)
+                    return;
+                const int dim = daysInMonth(y, m);
+                // The month's days the rule names, ascending.
+                int days[31];
+                int n = 0;
+                for (int v : byMonthDay_) {
+                    const int d = v > 0 ? v : dim + v + 1;
+                    if (d >= 1 && d <= dim)
+                        days[n++] = d;
+                }
+                std::sort(days, days + n);
+                n = static_cast<int>(std::unique(days, days + n) - days);
+                for (int k = 0; k < n; ++k) {
+                    const std::int64_t day = firstDay + days[k] - 1;
+                    if (day < windowFirstDay)
+                        continue;
+                    if (day >= windowEndDay)
+                        break;
+                    if (!take(day * kSecondsPerDay + timeOfDay_))
+                        return;
+                }
+                continue;
+            }
+            // Daily or weekly: the period's days, each kept when its weekday
+            // is one the rule names (or the rule names none).
+            int firstWeekday;
+            if (rule.frequency == Frequency::daily) {
+                firstDay = startDay_ + period;
+                lastDay = firstDay + 1;
+                firstWeekday = weekdayOf(firstDay);
+            } else {
+                firstDay = week0_ + 7 * period;
+                lastDay = firstDay + 7;
+                firstWeekday = rule.weekStart;
+            }
+            if (firstDay * kSecondsPerDay > farEnd)
+                return;
+            const std::int64_t from0 = std::max(firstDay, windowFirstDay), to0 = std::min(lastDay, windowEndDay);
+            for (std::int64_t day = from0; day < to0; ++day) {
+                const int wd = static_cast<int>((firstWeekday + (day - firstDay)) % 7);
+                if (weekdayMask_ && !(weekdayMask_ & (1u << wd)))
+                    continue;
+                if (!take(day * kSecondsPerDay + timeOfDay_))
+                    return;
+            }
+        }
+    }
     std::optional<Day> walk;
     for (;; period += interval) {
         candidates.clear();

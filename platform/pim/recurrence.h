@@ -74,6 +74,11 @@ private:
     std::uint8_t daysToListedWeekday_[7] = {};  // from each weekday to the next listed one, 1 to 7
     int ordinalScope_ = 0;      // BYDAY ordinals count within 0: nothing, 1: the month, 2: the year
     bool hasOrdinals_ = false;
+    // A daily or weekly rule limited by weekdays at most, or a monthly one
+    // by days of the month only, with one time of day and neither COUNT nor
+    // BYSETPOS: its instances are counted out directly, period by period.
+    bool direct_ = false;
+    std::int64_t timeOfDay_ = 0;  // of every instance, for a direct rule
     // The times of an instance's day, sorted, each at least one.
     std::vector<int> hours_, minutes_, seconds_;
     // The period numbering.

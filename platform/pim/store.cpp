@@ -1,6 +1,7 @@
 #include "platform/pim/store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -327,35 +328,43 @@ namespace {
 
 // Blocks of one size, used again once let go of. A month hands out a handle
 // and a state for each of its items, each released moments later; taking a
-// freed block again is far cheaper than asking the heap each time. Every
-// thread keeps its own few blocks (the program has one thread), so no lock
-// is needed. A list has nothing to do when its thread ends, so that a
-// handle let go of late (by a static object) still finds it: the few
-// blocks it holds then (at most kKept) are simply not given back.
+// freed block again is far cheaper than asking the heap each time. The few
+// blocks kept (at most kKept) are shared by the threads: one that finds the
+// list in use by another simply goes to the heap, so no thread ever waits.
+// The list has nothing to do when the program ends, so that a handle let go
+// of late (by a static object) still finds it: the blocks it holds then are
+// simply not given back.
 template <std::size_t Size>
 class BlockList {
 public:
     static void* take()
     {
-        List& list = mine();
-        if (Node* n = list.head) {
-            list.head = n->next;
-            --list.count;
-            return n;
+        if (busy.exchange(true, std::memory_order_acquire))
+            return ::operator new(Size);
+        Node* n = head;
+        if (n) {
+            head = n->next;
+            --count;
         }
-        return ::operator new(Size);
+        busy.store(false, std::memory_order_release);
+        return n ? n : ::operator new(Size);
     }
     static void give(void* block)
     {
-        List& list = mine();
-        if (list.count >= kKept) {
+        if (busy.exchange(true, std::memory_order_acquire)) {
             ::operator delete(block);
             return;
         }
-        Node* n = static_cast<Node*>(block);
-        n->next = list.head;
-        list.head = n;
-        ++list.count;
+        const bool kept = count < kKept;
+        if (kept) {
+            Node* n = static_cast<Node*>(block);
+            n->next = head;
+            head = n;
+            ++count;
+        }
+        busy.store(false, std::memory_order_release);
+        if (!kept)
+            ::operator delete(block);
     }
 
 private:
@@ -363,16 +372,11 @@ private:
     struct Node {
         Node* next;
     };
-    struct List {
-        Node* head = nullptr;
-        int count = 0;
-    };
     static_assert(Size >= sizeof(Node));
-    static List& mine()
-    {
-        thread_local List list;
-        return list;
-    }
+    // Touched only by the thread that set `busy`.
+    static inline std::atomic<bool> busy{false};
+    static inline Node* head = nullptr;
+    static inline int count = 0;
 };
 
 // An allocator for std::allocate_shared that takes single objects from a
@@ -567,7 +571,17 @@ HResult Application::VariantTimeToSystemTime(double time, SYSTEMTIME& out)
 {
     if (!(time > -657435.0 && time < 2958466.0))  // the years 100 to 9999
         return kInvalidArgument;
-    out = systemTimeFromSeconds(secondsFromOle(time));
+    const std::int64_t wall = secondsFromOle(time);
+    const std::int64_t day = dayOf(wall);
+    const std::int64_t sec = wall - day * kSecondsPerDay;
+    if (lastDay_ != day) {
+        lastDate_ = systemTimeFromSeconds(day * kSecondsPerDay);
+        lastDay_ = day;
+    }
+    out = lastDate_;
+    out.wHour = static_cast<WORD>(sec / 3600);
+    out.wMinute = static_cast<WORD>(sec / 60 % 60);
+    out.wSecond = static_cast<WORD>(sec % 60);
     return kOk;
 }
 

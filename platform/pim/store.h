@@ -92,6 +92,11 @@ public:
 private:
     std::shared_ptr<StoreCore> core_;
     bool loggedOn_ = false;
+    // The date of the day VariantTimeToSystemTime last gave (days since
+    // 1970): a month's items come in order of start, most on the day of the
+    // one before.
+    std::int64_t lastDay_ = INT64_MIN;
+    SYSTEMTIME lastDate_{};
 };
 
 // Opens the store over options.calendarFile. Fails (and leaves the file as it

@@ -4,6 +4,9 @@
 #include "platform/pim/occurrences.h"
 #include "platform/pim/recurrence.h"
 
+#include <string>
+#include <vector>
+
 using namespace pim;
 
 namespace {
@@ -246,4 +249,47 @@ TEST(Recurrence, ExpansionJumpsToTheWindow)
                                 "FREQ=FORTNIGHTLY"};
     for (const char* text : unreadable)
         EXPECT_FALSE(parseRecurrenceRule(text, rule)) << text;
+}
+
+// Daily, weekly and plain monthly rules are counted out directly; the same
+// rule naming every month (which changes none of its instances) goes the
+// general way, day by day. Both must give the same starts in every window.
+TEST(Recurrence, DirectRulesMatchTheGeneralWay)
+{
+    const char* rules[] = {
+        "FREQ=DAILY", "FREQ=DAILY;INTERVAL=3", "FREQ=DAILY;INTERVAL=2;BYDAY=MO,WE,FR", "FREQ=WEEKLY",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA;WKST=SU", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TU,SA;WKST=WE",
+        "FREQ=MONTHLY", "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=31", "FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=-1,1,15,-31,30,15",
+    };
+    const std::int64_t dtstarts[] = {makeWall(2011, 1, 31, 9), makeWall(2011, 2, 2, 23, 59, 59), makeWall(2012, 2, 29, 0)};
+    const std::int64_t windows[][2] = {
+        {makeWall(2011, 1, 1), makeWall(2011, 12, 31, 23, 59, 59)},
+        {makeWall(2011, 2, 2, 23, 59, 59), makeWall(2011, 2, 2, 23, 59, 59)},
+        {makeWall(2012, 3, 1), makeWall(2012, 3, 31, 23, 59, 59)},
+        {makeWall(2030, 6, 15, 12), makeWall(2031, 1, 15)},
+        {makeWall(2000, 1, 1), makeWall(2010, 1, 1)},
+    };
+    std::size_t seen = 0;
+    for (const char* text : rules)
+        for (std::int64_t dtstart : dtstarts)
+            for (int until = 0; until < 2; ++until)
+                for (const auto& window : windows)
+                    for (std::size_t limit : {std::size_t{3}, std::size_t{1000000}}) {
+                        RecurrenceRule direct, general;
+                        ASSERT_TRUE(parseRecurrenceRule(text, direct)) << text;
+                        ASSERT_TRUE(parseRecurrenceRule(std::string(text) + ";BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
+                                                        general));
+                        for (RecurrenceRule* r : {&direct, &general}) {
+                            r->hasUntil = until == 1;
+                            r->until = makeWall(2030, 9, 10, 9);
+                        }
+                        std::vector<std::int64_t> a, b;
+                        RuleExpansion(direct, dtstart).expand(window[0], window[1], a, limit);
+                        RuleExpansion(general, dtstart).expand(window[0], window[1], b, limit);
+                        EXPECT_EQ(a, b) << text << " from " << formatIcsDateTime(dtstart, false) << " window "
+                                        << formatIcsDateTime(window[0], false) << " until " << until
+                                        << " limit " << limit;
+                        seen += a.size();
+                    }
+    EXPECT_GT(seen, 5000u);
 }

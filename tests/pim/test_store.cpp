@@ -304,6 +304,36 @@ TEST_F(StoreTest, NewAppointmentIsOneHourFromItsStart)
     EXPECT_LT(app->SystemTimeToVariantTime(st, v), 0);
 }
 
+// Dates and times read back in any order, on the same day and on others,
+// before 1899-12-30 (the day counted backwards, the time forwards) too.
+TEST_F(StoreTest, AutomationDatesReadInAnyOrder)
+{
+    ASSERT_EQ(open(), kOk);
+    struct Case {
+        double value;
+        WORD year, month, day, weekday, hour, minute, second;
+    };
+    const Case cases[] = {
+        {39569.75, 2008, 5, 1, 4, 18, 0, 0},   {39569.0, 2008, 5, 1, 4, 0, 0, 0},
+        {39570.5, 2008, 5, 2, 5, 12, 0, 0},    {39569.25, 2008, 5, 1, 4, 6, 0, 0},
+        {-1.25, 1899, 12, 29, 5, 6, 0, 0},     {0.0, 1899, 12, 30, 6, 0, 0, 0},
+        {-1.75, 1899, 12, 29, 5, 18, 0, 0},    {2958465.5, 9999, 12, 31, 5, 12, 0, 0},
+        {39569.999988, 2008, 5, 1, 4, 23, 59, 59},
+    };
+    for (const Case& c : cases) {
+        SYSTEMTIME st{1, 1, 1, 1, 1, 1, 1, 77};
+        ASSERT_EQ(app->VariantTimeToSystemTime(c.value, st), kOk) << c.value;
+        EXPECT_EQ(st.wYear, c.year) << c.value;
+        EXPECT_EQ(st.wMonth, c.month) << c.value;
+        EXPECT_EQ(st.wDay, c.day) << c.value;
+        EXPECT_EQ(st.wDayOfWeek, c.weekday) << c.value;
+        EXPECT_EQ(st.wHour, c.hour) << c.value;
+        EXPECT_EQ(st.wMinute, c.minute) << c.value;
+        EXPECT_EQ(st.wSecond, c.second) << c.value;
+        EXPECT_EQ(st.wMilliseconds, 0) << c.value;
+    }
+}
+
 // Oids stay with their items for the whole run, across a file read again,
 // and an Oid that went with a deleted item never comes back.
 TEST_F(StoreTest, OidsAreStableAndNeverReused)
