@@ -23,7 +23,7 @@ mirovel_packages=(
     "make:/usr/bin/make"
     "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix"
     "binutils-mingw-w64-x86-64:/usr/bin/x86_64-w64-mingw32-windres"
-    "wine:/usr/lib/wine/wineserver"
+    "wine:/usr/bin/wine-stable"
     "wine64:/usr/lib/wine/wine64"
     "googletest:/usr/src/googletest/CMakeLists.txt"
     "fonts-ipafont-gothic:/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
