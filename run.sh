@@ -23,7 +23,7 @@ xvfb-run -a -s "-screen 0 640x480x24" bash -c '
         "${@:4}" quit --check >/dev/null 2>&1 && break
     done
     sleep 2
-    "${@:4}" snap "$3.bmp" && convert "$3.bmp" "$3" && rm -f "$3.bmp"
+    "${@:4}" snap "$3.bmp" && /usr/bin/convert "$3.bmp" "$3" && rm -f "$3.bmp"
     "${@:4}" quit
     wait $program
 ' _ "$MIROVEL_ROOT/scripts/wine-exec" "$program" "$shot" "${tool[@]}" || exit 1
