@@ -14,6 +14,7 @@ if [ -n "${DISPLAY:-}" ] && xwd -root -silent >/dev/null 2>&1; then
 fi
 
 shot="$MIROVEL_BUILD/screenshot.png"
+rm -f "$shot"
 echo "画面がないため、仮想画面で Mirovel を動かします。"
 xvfb-run -a -s "-screen 0 640x480x24" bash -c '
     "$1" "$2" &
@@ -27,4 +28,8 @@ xvfb-run -a -s "-screen 0 640x480x24" bash -c '
     "${@:4}" quit
     wait $program
 ' _ "$MIROVEL_ROOT/scripts/wine-exec" "$program" "$shot" "${tool[@]}" || exit 1
+if [ ! -f "$shot" ]; then
+    echo "スクリーンショットを保存できませんでした。" >&2
+    exit 1
+fi
 echo "画面のスクリーンショット: $shot"
