@@ -12,15 +12,6 @@
 
 namespace {
 
-SYSTEMTIME firstOf(int year, int month)
-{
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(year);
-    date.wMonth = static_cast<WORD>(month);
-    date.wDay = 1;
-    return date;
-}
-
 int cellDay(int cell)
 {
     return cell >= 0 && cell < cellCount ? monthGrid.cells[cell].day : 0;
@@ -108,7 +99,7 @@ void changeMonth(int oldCell, int mode, int step)
         month = 1;
         ++year;
     }
-    buildMonth(firstOf(year, month));
+    buildMonth(dateAt(year, month, 1));
 
     int p = monthGrid.cursor;
     if (mode == ModeKeyStep)
@@ -190,7 +181,7 @@ void previousYear(HWND window, bool quiet)
 {
     const SYSTEMTIME& shown = monthGrid.displayedMonth;
     if (shown.wYear > firstSupportedYear)
-        goToDate(monthGrid.cursor, firstOf(shown.wYear - 1, shown.wMonth), quiet, 0);
+        goToDate(monthGrid.cursor, dateAt(shown.wYear - 1, shown.wMonth, 1), quiet, 0);
     SetFocus(window);
 }
 
@@ -198,7 +189,7 @@ void nextYear(HWND window, bool quiet)
 {
     const SYSTEMTIME& shown = monthGrid.displayedMonth;
     if (shown.wYear < lastSupportedYear)
-        goToDate(monthGrid.cursor, firstOf(shown.wYear + 1, shown.wMonth), quiet, 0);
+        goToDate(monthGrid.cursor, dateAt(shown.wYear + 1, shown.wMonth, 1), quiet, 0);
     SetFocus(window);
 }
 

@@ -32,6 +32,15 @@ bool isLeapYear(int year)
     return pim::isLeapYear(year);
 }
 
+SYSTEMTIME dateAt(int year, int month, int day)
+{
+    SYSTEMTIME date{};
+    date.wYear = static_cast<WORD>(year);
+    date.wMonth = static_cast<WORD>(month);
+    date.wDay = static_cast<WORD>(day);
+    return date;
+}
+
 bool isValidDate(int year, int month, int day)
 {
     return month >= 1 && month <= 12 && day >= 1 && day <= pim::daysInMonth(year, month);

@@ -3,6 +3,8 @@
 // platform's dates allow (the proleptic Gregorian calendar throughout).
 #pragma once
 
+#include "platform/wintypes.h"
+
 #include <cstdint>
 
 // The years the platform's dates allow: the calendar has no month before
@@ -27,4 +29,7 @@ double oleDateOf(int year, int month, int day);
 int weekdayOfDays(std::int64_t days);
 
 bool isLeapYear(int year);
+
+// Midnight of a date as a SYSTEMTIME; the weekday is left 0.
+SYSTEMTIME dateAt(int year, int month, int day);
 bool isValidDate(int year, int month, int day);

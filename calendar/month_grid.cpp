@@ -89,10 +89,7 @@ int buildMonth(const SYSTEMTIME& date)
     const int days = daysInMonth(year, month);
     const int first = firstDayOfWeek();
 
-    SYSTEMTIME shown{};
-    shown.wYear = static_cast<WORD>(year);
-    shown.wMonth = static_cast<WORD>(month);
-    shown.wDay = 1;
+    SYSTEMTIME shown = dateAt(year, month, 1);
     shown.wDayOfWeek = static_cast<WORD>(weekdayOf(year, month, 1));
     monthGrid.displayedMonth = shown;
 

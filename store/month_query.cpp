@@ -1,5 +1,6 @@
 #include "store/month_query.h"
 
+#include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "res/resource.h"
 #include "settings/category_colours.h"
@@ -109,17 +110,8 @@ int readMonth(const SYSTEMTIME& month, size_t& used)
     if (!poomSession.application || !poomSession.calendarItems)
         return IDS_MONTH_QUERY_FAILED;
 
-    SYSTEMTIME first{};
-    first.wYear = month.wYear;
-    first.wMonth = month.wMonth;
-    first.wDay = 1;
-    SYSTEMTIME next = first;
-    if (month.wMonth == 12) {
-        next.wYear = static_cast<WORD>(month.wYear + 1);
-        next.wMonth = 1;
-    } else {
-        next.wMonth = static_cast<WORD>(month.wMonth + 1);
-    }
+    const SYSTEMTIME first = dateAt(month.wYear, month.wMonth, 1);
+    const SYSTEMTIME next = month.wMonth == 12 ? dateAt(month.wYear + 1, 1, 1) : dateAt(month.wYear, month.wMonth + 1, 1);
     double monthStart = 0, nextMonthStart = 0;
     pim::Application& app = *poomSession.application;
     if (app.SystemTimeToVariantTime(first, monthStart) < 0 || app.SystemTimeToVariantTime(next, nextMonthStart) < 0)

@@ -78,11 +78,7 @@ std::optional<SYSTEMTIME> dateFromParts(std::wstring_view year, std::wstring_vie
         return std::nullopt;
     if (*y < firstSupportedYear || *y > lastSupportedYear || !isValidDate(*y, *m, *d))
         return std::nullopt;
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(*y);
-    date.wMonth = static_cast<WORD>(*m);
-    date.wDay = static_cast<WORD>(*d);
-    return date;
+    return dateAt(*y, *m, *d);
 }
 
 } // namespace

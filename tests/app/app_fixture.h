@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/startup.h"
+#include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "platform/clock.h"
 #include "platform/shell/shell_testing.h"
@@ -20,10 +21,7 @@
 
 inline SYSTEMTIME dateOf(int year, int month, int day)
 {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
+    SYSTEMTIME t = dateAt(year, month, day);
     t.wHour = 12;
     return t;
 }

@@ -12,11 +12,7 @@ namespace {
 
 SYSTEMTIME firstOf(int year, int month)
 {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = 1;
-    return t;
+    return dateAt(year, month, 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The holidays of landmark years against the official lists, and the order in
 // which a month lists them.
 
+#include "calendar/dates.h"
 #include "calendar/holidays.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,7 @@ namespace {
 
 HolidayList holidaysOf(int year, int month)
 {
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(year);
-    date.wMonth = static_cast<WORD>(month);
-    date.wDay = 17;  // the day is ignored
+    SYSTEMTIME date = dateAt(year, month, 17);  // the day is ignored
     HolidayList list;
     EXPECT_EQ(computeHolidays(date, list), 1);
     return list;

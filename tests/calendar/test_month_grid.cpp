@@ -1,6 +1,7 @@
 // Laying out the 42 cells: leading, in-month and trailing cells, the cursor on
 // today, holidays, and the lookup of a day's cell.
 
+#include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
@@ -11,11 +12,7 @@ namespace {
 
 SYSTEMTIME date(int year, int month, int day)
 {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    return t;
+    return dateAt(year, month, day);
 }
 
 class MonthGridTest : public ::testing::Test {

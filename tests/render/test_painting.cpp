@@ -2,6 +2,7 @@
 // month picture, the day information panel with its time bar, the cursor
 // frame, and the GDI objects they leave behind.
 
+#include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "platform/clock.h"
 #include "render/backgrounds.h"
@@ -22,11 +23,7 @@ namespace {
 
 SYSTEMTIME date(int year, int month, int day)
 {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    return t;
+    return dateAt(year, month, day);
 }
 
 float hours(int h, int m = 0)

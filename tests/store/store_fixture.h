@@ -2,6 +2,7 @@
 // opens it, and the month built from it.
 #pragma once
 
+#include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
@@ -27,11 +28,7 @@ inline std::string vevent(const std::string& uid, const std::string& lines)
 
 inline SYSTEMTIME monthOf(int year, int month)
 {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = 1;
-    return t;
+    return dateAt(year, month, 1);
 }
 
 class StoreFixture : public ::testing::Test {
