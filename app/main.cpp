@@ -1,5 +1,7 @@
-// The program's entry point: one instance, settings, the main window, the
-// data sources and today's month, the message loop, and the shutdown order.
+// Start-up and shutdown: one instance, settings, the main window, the data
+// sources and today's month, the message loop, and the shutdown order.
+
+#include "app/startup.h"
 
 #include "app/main_window.h"
 #include "calendar/month_grid.h"
@@ -15,8 +17,6 @@
 
 #include <objbase.h>
 #include <windows.h>
-
-#include "app/startup.h"
 
 namespace {
 
