@@ -1,18 +1,19 @@
 #include "app/day_list.h"
 
 #include "app/main_window.h"
+#include "base/handles.h"
+#include "calendar/appointment.h"
 #include "platform/device_screen.h"
 #include "platform/shell/aygshell.h"
-#include "render/gdi_kit.h"
 #include "render/scaling.h"
 #include "res/resource.h"
-#include "store/appointment.h"
 
 #include <windowsx.h>
 
 #include <cwchar>
 #include <string>
 
+HWND dayList = nullptr;
 WNDPROC dayListSavedProc = nullptr;
 
 namespace {
@@ -59,6 +60,8 @@ std::wstring rowText(const Appointment& a)
     return text;
 }
 
+} // namespace
+
 bool isAppointmentRow(HWND list)
 {
     LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
@@ -66,7 +69,30 @@ bool isAppointmentRow(HWND list)
     return row >= 0 && row < count - 1;
 }
 
-} // namespace
+void trackMenuAt(HWND owner, int menuId, POINT point)
+{
+    HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(menuId));
+    if (!menu)
+        return;
+    ClientToScreen(owner, &point);
+    TrackPopupMenuEx(GetSubMenu(menu, 0), 0, point.x, point.y, owner, nullptr);
+    DestroyMenu(menu);
+}
+
+void refillDayList(const DayCell& cursorDay)
+{
+    if (!dayList)
+        return;
+    // One redraw at the end rather than one for every row added.
+    SendMessageW(dayList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(dayList, LB_RESETCONTENT, 0, 0);
+    if (cursorDay.appointmentCount >= 1)
+        for (const DayEntry& entry : cursorDay.appointments)
+            SendMessageW(dayList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&entry));
+    SendMessageW(dayList, LB_ADDSTRING, 0, 0);  // the empty last row
+    SendMessageW(dayList, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(dayList, nullptr, TRUE);
+}
 
 void drawDayListItem(const DRAWITEMSTRUCT& item)
 {
@@ -129,12 +155,8 @@ LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         POINT tap = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         SHRGINFO gesture = {sizeof gesture, list, tap, SHRG_RETURNCMD};
-        if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU) {
-            HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_APPOINTMENT_POPUP));
-            ClientToScreen(list, &tap);
-            TrackPopupMenuEx(GetSubMenu(menu, 0), 0, tap.x, tap.y, list, nullptr);
-            DestroyMenu(menu);
-        }
+        if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU)
+            trackMenuAt(list, IDR_APPOINTMENT_POPUP, tap);
         return 0;
     }
     }

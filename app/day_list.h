@@ -3,9 +3,27 @@
 // that stands for a new appointment on the day.
 #pragma once
 
+#include "calendar/month_grid.h"
+
 #include <windows.h>
 
+// The list (child 1013 of the main window); each row's item data is its
+// DayEntry, the empty last row's is 0. nullptr until the main window
+// creates it.
+extern HWND dayList;
 extern WNDPROC dayListSavedProc;
+
+// Refills the list with the day's appointments and the empty last row,
+// drawing it once when done. The selection is not set.
+void refillDayList(const DayCell& cursorDay);
+
+// Whether the list's selected row is one of an appointment (not the empty
+// last row).
+bool isAppointmentRow(HWND list);
+
+// Loads a menu resource and tracks its first pop-up at a point of `owner`'s
+// client area; the chosen command reaches `owner` as WM_COMMAND.
+void trackMenuAt(HWND owner, int menuId, POINT point);
 
 void drawDayListItem(const DRAWITEMSTRUCT& item);
 LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,8 +4,8 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
+#include "base/clock.h"
 #include "calendar/month_grid.h"
-#include "platform/clock.h"
 #include "platform/shell/aygshell.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "settings/settings_file.h"
 #include "store/data_sources.h"
+#include "store/month_query.h"
 
 #include <objbase.h>
 #include <windows.h>

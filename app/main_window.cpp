@@ -3,10 +3,10 @@
 #include "app/commands.h"
 #include "app/day_list.h"
 #include "app/navigation.h"
+#include "base/handles.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
-#include "render/gdi_kit.h"
 #include "render/image_lists.h"
 #include "render/scaling.h"
 #include "res/resource.h"
@@ -74,6 +74,8 @@ void onCreate(HWND window)
 
 void onDestroy()
 {
+    setDayListRefill(nullptr);
+    dayList = nullptr;
     DestroyMenu(mainSoftKeyMenu);
     mainSoftKeyMenu = nullptr;
     if (mainMenuBar)
@@ -155,17 +157,11 @@ void onLButtonDown(HWND window, int x, int y)
         leaveDayList(window);
         repaint(window);
     }
-    const LRESULT row = SendMessageW(dayList, LB_GETCURSEL, 0, 0);
-    const LRESULT count = SendMessageW(dayList, LB_GETCOUNT, 0, 0);
-    if (tap == 1 || (tap == 2 && row >= 0 && row < count - 1)) {
+    if (tap == 1 || (tap == 2 && isAppointmentRow(dayList))) {
         POINT point = {x, y};
         SHRGINFO gesture = {sizeof gesture, window, point, SHRG_RETURNCMD};
-        if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU) {
-            HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(tap == 1 ? IDR_DAY_POPUP : IDR_APPOINTMENT_POPUP));
-            ClientToScreen(window, &point);
-            TrackPopupMenuEx(GetSubMenu(menu, 0), 0, point.x, point.y, window, nullptr);
-            DestroyMenu(menu);
-        }
+        if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU)
+            trackMenuAt(window, tap == 1 ? IDR_DAY_POPUP : IDR_APPOINTMENT_POPUP, point);
     }
 }
 
@@ -237,6 +233,7 @@ void createMainChildren(HWND window)
                     scaleX(240), (frame.bottom - frame.top) - menuBarHeight() - top, IDC_DAY_LIST);
     dayListSavedProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(dayList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dayListProc)));
+    setDayListRefill(refillDayList);
 }
 
 void paintMainHeader(HWND window)

@@ -1,14 +1,15 @@
 #include "app/navigation.h"
 
 #include "app/main_window.h"
+#include "base/clock.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
-#include "platform/clock.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
 #include "render/month_paint.h"
 #include "render/scaling.h"
 #include "settings/settings.h"
+#include "store/month_query.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // national holiday between two holidays.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "base/wintypes.h"
 
 struct HolidayEntry {
     BYTE day;             // day of the month; 0 marks an empty entry

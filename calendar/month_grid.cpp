@@ -1,10 +1,9 @@
 #include "calendar/month_grid.h"
 
+#include "base/clock.h"
 #include "calendar/dates.h"
 #include "calendar/holidays.h"
-#include "platform/clock.h"
 #include "settings/settings.h"
-#include "store/month_query.h"
 
 MonthGrid monthGrid;
 
@@ -35,13 +34,6 @@ void indexDayCells()
 
 } // namespace
 
-int daysInMonth(int year, int month)
-{
-    int nextYear = month == 12 ? year + 1 : year;
-    int nextMonth = month == 12 ? 1 : month + 1;
-    return static_cast<int>(oleDateOf(nextYear, nextMonth, 1) - oleDateOf(year, month, 1));
-}
-
 int weekdayOf(int year, int month, int day)
 {
     return weekdayOfDays(daysFromCivil(year, month, day));
@@ -64,6 +56,11 @@ int cellOfDay(int day)
     return day >= 0 && day < 32 ? dayCells[day] : dayCells[0];
 }
 
+void freeDayEntries(int cell)
+{
+    monthGrid.cells[cell].appointments.clear();
+}
+
 void clearCells()
 {
     for (int i = 0; i < cellCount; ++i) {
@@ -82,7 +79,7 @@ void clearCells()
     indexDayCells();
 }
 
-int buildMonth(const SYSTEMTIME& date)
+void layoutMonth(const SYSTEMTIME& date)
 {
     const int year = date.wYear;
     const int month = date.wMonth;
@@ -134,6 +131,4 @@ int buildMonth(const SYSTEMTIME& date)
     }
 
     indexDayCells();
-    queryMonthAppointments(shown);
-    return 1;
 }

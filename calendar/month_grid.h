@@ -2,8 +2,9 @@
 // on the configured first day of the week, and the cursor.
 #pragma once
 
-#include "platform/wintypes.h"
-#include "store/appointment.h"
+#include "base/dates.h"
+#include "base/wintypes.h"
+#include "calendar/appointment.h"
 
 #include <vector>
 
@@ -35,9 +36,15 @@ struct MonthGrid {
 
 extern MonthGrid monthGrid;
 
-int buildMonth(const SYSTEMTIME& date);
+// Lays the grid out for the year and month of `date` (its day, weekday and
+// time are ignored): the 42 cells with holidays and today, the day lists
+// empty. The cursor moves only from noCursor to today. buildMonth
+// (store/month_query.h) then adds the month's appointments.
+void layoutMonth(const SYSTEMTIME& date);
+// Empties all 42 cells and frees their day lists.
 void clearCells();
-int daysInMonth(int year, int month);
+// Frees one cell's list of DayEntry records.
+void freeDayEntries(int cell);
 int weekdayOf(int year, int month, int day);
 int cellOfDay(int day);
 int weekdayOfColumn(int column);

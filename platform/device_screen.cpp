@@ -1,5 +1,7 @@
 #include "platform/device_screen.h"
 
+#include "base/dpi.h"
+
 namespace {
 
 HWND screenWindow = nullptr;
@@ -13,7 +15,7 @@ int scaledToScreen(int units, int index)
         return units;
     int dpi = GetDeviceCaps(screen, index);
     ReleaseDC(nullptr, screen);
-    return (units * dpi + 48) / 96;
+    return scaleForDpi(units, dpi);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "platform/pim_volume.h"
 
-#include "platform/file_write.h"
+#include "base/files.h"
+#include "base/utf8.h"
 #include "platform/program_folder.h"
-#include "platform/text_codec.h"
 
 #include <windows.h>
 
@@ -116,7 +116,7 @@ bool readCategoryDatabase(std::vector<CategoryRecord>& records)
 {
     records.clear();
     std::string bytes;
-    if (mountedFolder.empty() || !readWholeFile(databasePath(), bytes))
+    if (mountedFolder.empty() || readWholeFile(databasePath(), bytes, nullptr, smallFileLimit) != ReadResult::ok)
         return false;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
@@ -153,7 +153,7 @@ bool appendCategory(const std::wstring& name, std::uint32_t* identifier)
     std::vector<CategoryRecord> records;
     std::string bytes;
     // A missing database starts anew; an unreadable one is left alone.
-    if (GetFileAttributesW(databasePath().c_str()) != INVALID_FILE_ATTRIBUTES && !readWholeFile(databasePath(), bytes))
+    if (readWholeFile(databasePath(), bytes, nullptr, smallFileLimit) == ReadResult::failed)
         return false;
     readCategoryDatabase(records);
     std::uint32_t largest = 0;

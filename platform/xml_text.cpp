@@ -1,6 +1,6 @@
 #include "platform/xml_text.h"
 
-#include "platform/text_codec.h"
+#include "base/code_pages.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "render/backgrounds.h"
 
+#include "base/handles.h"
 #include "calendar/month_grid.h"
-#include "render/gdi_kit.h"
 #include "render/scaling.h"
 #include "settings/settings.h"
 

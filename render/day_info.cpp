@@ -1,17 +1,17 @@
 #include "render/day_info.h"
 
+#include "base/handles.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
-#include "render/gdi_kit.h"
 #include "render/scaling.h"
 #include "render/time_layout.h"
 #include "settings/settings.h"
 
 #include <cwchar>
 
-HWND dayList = nullptr;
-
 namespace {
+
+DayListRefill dayListRefill = nullptr;
 
 const int dayTextWeight = 700;
 const int holidayNameWeight = 400;
@@ -107,17 +107,6 @@ void paintTimeBar(HDC dc, const DayCell& cell)
     }
 }
 
-void refillDayList(const DayCell& cell)
-{
-    if (!dayList)
-        return;
-    SendMessageW(dayList, LB_RESETCONTENT, 0, 0);
-    if (cell.appointmentCount >= 1)
-        for (const DayEntry& entry : cell.appointments)
-            SendMessageW(dayList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&entry));
-    SendMessageW(dayList, LB_ADDSTRING, 0, 0);  // the empty last row
-}
-
 } // namespace
 
 void paintDayInfo()
@@ -139,5 +128,11 @@ void paintDayInfo()
         paintDayText(dc, cell, X, Y, right, bottom);
         paintTimeBar(dc, cell);
     }
-    refillDayList(cell);
+    if (dayListRefill)
+        dayListRefill(cell);
+}
+
+void setDayListRefill(DayListRefill refill)
+{
+    dayListRefill = refill;
 }

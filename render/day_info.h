@@ -4,14 +4,16 @@
 // appointments.
 #pragma once
 
-#include <windows.h>
-
-// The main window's owner-drawn list of the cursor day's appointments; each
-// row's item data is its DayEntry, the empty last row's is 0. nullptr until
-// the main window creates it; while it is nullptr nothing is refilled.
-extern HWND dayList;
+#include "calendar/month_grid.h"
 
 // Repaints the panel's inside, the day time bar and its ticks for the
-// grid's cursor day, and refills dayList. paintMonth must have painted the
-// month at least once, and the cursor must be on a day of the month.
+// grid's cursor day, then has the day list refilled with the day's
+// appointments. paintMonth must have painted the month at least once, and
+// the cursor must be on a day of the month.
 void paintDayInfo();
+
+// The day list lives with the window that shows it (the main window's
+// dayList); that window hands its refill here when it creates the list and
+// takes it back (nullptr) when the list goes. Until then nothing is refilled.
+using DayListRefill = void (*)(const DayCell& cursorDay);
+void setDayListRefill(DayListRefill refill);

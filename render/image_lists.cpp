@@ -1,6 +1,6 @@
 #include "render/image_lists.h"
 
-#include "render/gdi_kit.h"
+#include "base/handles.h"
 #include "render/scaling.h"
 #include "res/resource.h"
 

@@ -1,7 +1,7 @@
 #include "render/month_paint.h"
 
+#include "base/handles.h"
 #include "render/backgrounds.h"
-#include "render/gdi_kit.h"
 #include "render/scaling.h"
 #include "render/time_layout.h"
 #include "settings/settings.h"

@@ -30,17 +30,10 @@ int cachedResolution(ResolutionCache& cache, int index)
 
 int scaledLongSide(int dpi)
 {
-    return (dpi * 320 + 48) / 96;
+    return scaleForDpi(320, dpi);
 }
 
 } // namespace
-
-int mulDivRound(int a, int b, int c)
-{
-    int magnitude = (a < 0 ? -a : a) * b;
-    int rounded = (magnitude + c / 2) / c;
-    return a < 0 ? -rounded : rounded;
-}
 
 int logPixelsX()
 {
@@ -54,12 +47,12 @@ int logPixelsY()
 
 int scaleX(int n)
 {
-    return mulDivRound(n, logPixelsX(), 96);
+    return scaleForDpi(n, logPixelsX());
 }
 
 int scaleY(int n)
 {
-    return mulDivRound(n, logPixelsY(), 96);
+    return scaleForDpi(n, logPixelsY());
 }
 
 bool isLandscapeSize(SIZE screen)
@@ -87,7 +80,7 @@ bool isLongScreen()
 HFONT createPointFont(HDC dc, const std::wstring& face, int weight, int points)
 {
     LOGFONTW font{};
-    font.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    font.lfHeight = -pointsToPixels(points, GetDeviceCaps(dc, LOGPIXELSY));
     font.lfWeight = weight;
     font.lfCharSet = OEM_CHARSET;
     // The rest stays zero: default precision, clipping, quality and pitch.

@@ -3,12 +3,11 @@
 // coordinate is always scaled as a whole, never as a sum of scaled parts.
 #pragma once
 
+#include "base/dpi.h"
+
 #include <windows.h>
 
 #include <string>
-
-// a * b / c rounded to the nearest integer, halves away from zero.
-int mulDivRound(int a, int b, int c);
 
 // The screen's resolution in dots per inch, read once and kept; -1 when the
 // screen's device context could not be had.

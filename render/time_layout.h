@@ -4,7 +4,7 @@
 // by painting and by the tests.
 #pragma once
 
-#include "store/appointment.h"
+#include "calendar/appointment.h"
 
 // The hour scale and the day time bar run from this many units after the
 // month picture's left edge to as many before its right edge.

@@ -1,7 +1,8 @@
 #include "settings/category_colours.h"
 
-#include "platform/file_write.h"
-#include "platform/text_codec.h"
+#include "base/code_pages.h"
+#include "base/files.h"
+#include "settings/settings.h"
 #include "settings/settings_file.h"
 
 #include <windows.h>
@@ -64,7 +65,7 @@ void readCategoryColours(bool fallback)
     if (!pathBesideProgram(path, MAX_PATH, categoryColourFileName))
         return;
     std::string bytes;
-    if (!readWholeFile(path, bytes))
+    if (readWholeFile(path, bytes, nullptr, smallFileLimit) != ReadResult::ok)
         return;
     std::wstring text = decodeText(bytes, codePageShiftJis);
 
@@ -104,4 +105,18 @@ bool writeCategoryColours()
         text += line;
     }
     return replaceFileContents(path, encodeText(text, codePageShiftJis));
+}
+
+// The colour of the first category named in the text: the characters before
+// the first comma, compared exactly (case and blanks included). An empty name
+// names no category.
+COLORREF categoryColourOf(const std::wstring& categories)
+{
+    std::wstring_view first(categories);
+    first = first.substr(0, first.find(L','));
+    if (!first.empty())
+        for (const CategoryColour& entry : categoryColours)
+            if (entry.name && *entry.name == first)
+                return entry.colour;
+    return Settings.YoteiDefFg;
 }

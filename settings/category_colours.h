@@ -2,7 +2,7 @@
 // beside the executable: one "name,r,g,b;" record per category.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "base/wintypes.h"
 
 #include <cstdint>
 #include <deque>
@@ -27,3 +27,8 @@ void readCategoryColours(bool fallback);
 
 // Writes the list to the colour file; false when it cannot be written.
 bool writeCategoryColours();
+
+// The colour of an appointment with these categories (comma-separated, as
+// the store gives them): the first category's colour, or YoteiDefFg when the
+// list has no entry of that name.
+COLORREF categoryColourOf(const std::wstring& categories);

@@ -12,19 +12,6 @@ namespace {
 const int blankEntryCount = 4;
 }
 
-int mountPimVolume()
-{
-    return mountPimFolder() ? 0 : IDS_PIM_MOUNT_FAILED;
-}
-
-int unmountPimVolume()
-{
-    if (!pimFolderMounted())
-        return IDS_PIM_MOUNT_FAILED;
-    unmountPimFolder();
-    return 0;
-}
-
 void freeCategoryList()
 {
     categoryColours.clear();

@@ -4,10 +4,6 @@
 
 #include "settings/category_colours.h"
 
-// 0, or 4 when the volume cannot be mounted.
-int mountPimVolume();
-int unmountPimVolume();
-
 // Rebuilds categoryColours from the database and applies the colour file:
 // 0, 3 (no memory) or 6 (no session on the volume). A database that cannot
 // be opened gives four blank entries named by the colour file.

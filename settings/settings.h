@@ -1,7 +1,7 @@
 // The user's settings: one program-wide record, read by every view.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "base/wintypes.h"
 
 #include <string>
 

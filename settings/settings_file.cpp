@@ -1,9 +1,9 @@
 #include "settings/settings_file.h"
 
-#include "platform/com_ref.h"
-#include "platform/file_write.h"
+#include "base/code_pages.h"
+#include "base/files.h"
+#include "base/handles.h"
 #include "platform/program_folder.h"
-#include "platform/text_codec.h"
 #include "platform/xml_text.h"
 #include "settings/settings.h"
 
@@ -254,7 +254,7 @@ void loadSettings()
         return;
     std::string bytes;
     std::wstring text;
-    if (!readWholeFile(path, bytes) || !xmlDocumentText(bytes, text))
+    if (readWholeFile(path, bytes, nullptr, smallFileLimit) != ReadResult::ok || !xmlDocumentText(bytes, text))
         return;
     OwnedBstr source(text.c_str());
     VARIANT_BOOL loaded = VARIANT_FALSE;

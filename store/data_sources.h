@@ -3,6 +3,11 @@
 // appointment store.
 #pragma once
 
+// The data folder with the category database: 0, or 4 when it can be
+// neither created nor opened.
+int mountPimVolume();
+int unmountPimVolume();
+
 // 0, or the number of the message for the first step that failed; what was
 // opened before it stays open.
 int openDataSources(void* ownerWindow);

@@ -144,6 +144,14 @@ int readMonth(const SYSTEMTIME& month, size_t& used)
 
 } // namespace
 
+int buildMonth(const SYSTEMTIME& date)
+{
+    layoutMonth(date);
+    // A failing query is not reported: the month shows what it had read.
+    queryMonthAppointments(monthGrid.displayedMonth);
+    return 1;
+}
+
 int queryMonthAppointments(const SYSTEMTIME& month)
 {
     // The previous month's records are overwritten in place, and those left
@@ -158,23 +166,4 @@ int queryMonthAppointments(const SYSTEMTIME& month)
 void freeMonthAppointments()
 {
     monthAppointments.clear();
-}
-
-void freeDayEntries(int cell)
-{
-    monthGrid.cells[cell].appointments.clear();
-}
-
-// The colour of the first category named in the text: the characters before
-// the first comma, compared exactly (case and blanks included). An empty name
-// names no category.
-COLORREF categoryColourOf(const std::wstring& categories)
-{
-    std::wstring_view first(categories);
-    first = first.substr(0, first.find(L','));
-    if (!first.empty())
-        for (const CategoryColour& entry : categoryColours)
-            if (entry.name && *entry.name == first)
-                return entry.colour;
-    return Settings.YoteiDefFg;
 }

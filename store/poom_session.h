@@ -2,8 +2,8 @@
 // run, and the appointment clipboard.
 #pragma once
 
+#include "base/wintypes.h"
 #include "platform/pim/store.h"
-#include "platform/wintypes.h"
 
 #include <memory>
 

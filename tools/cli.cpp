@@ -1,4 +1,5 @@
 #include "tools/cli.h"
+#include "base/utf8.h"
 
 #include "calendar/dates.h"
 #include "platform/program_folder.h"

@@ -2,8 +2,8 @@
 // ends on standard output, one-line messages on standard error.
 #pragma once
 
-#include "platform/text_codec.h"
-#include "platform/wintypes.h"
+#include "base/code_pages.h"
+#include "base/wintypes.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,14 @@
 // mvtool holidays and mvtool month: the calendar model as text.
 
+#include "base/clock.h"
+#include "base/utf8.h"
 #include "calendar/dates.h"
 #include "calendar/holidays.h"
 #include "calendar/month_grid.h"
-#include "platform/clock.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "store/data_sources.h"
+#include "store/month_query.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 

@@ -1,14 +1,15 @@
 // mvtool render: the month picture as the program paints it at start-up,
 // written as a 24-bit BMP at the screen's resolution.
 
+#include "base/clock.h"
 #include "calendar/month_grid.h"
-#include "platform/clock.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
 #include "render/month_paint.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "store/data_sources.h"
+#include "store/month_query.h"
 #include "tools/bitmap_file.h"
 #include "tools/cli.h"
 #include "tools/commands.h"

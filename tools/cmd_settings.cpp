@@ -1,10 +1,12 @@
 // mvtool settings and mvtool categories: the settings and the category
 // colours as the program loads them from a folder.
 
+#include "base/utf8.h"
 #include "platform/program_folder.h"
 #include "settings/category_list.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "store/data_sources.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 

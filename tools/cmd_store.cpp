@@ -1,17 +1,18 @@
 // mvtool occurrences, import, export and bench: the appointment store from
 // the command line.
 
+#include "base/code_pages.h"
+#include "base/files.h"
 #include "calendar/month_grid.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/occurrences.h"
 #include "platform/pim/store.h"
 #include "platform/pim_volume.h"
-#include "platform/text_codec.h"
+#include "settings/category_list.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "store/data_sources.h"
 #include "store/month_query.h"
-#include "settings/category_list.h"
 #include "store/poom_session.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
@@ -22,25 +23,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 bool readFile(const std::wstring& path, std::string& bytes)
 {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
-
-bool writeFile(const std::wstring& path, const std::string& bytes)
-{
-    std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file.good();
+    return readWholeFile(path, bytes) == ReadResult::ok;
 }
 
 // YYYYMMDD as local wall seconds at midnight.
@@ -159,7 +147,7 @@ int runExport(int argc, wchar_t** argv)
     std::string text;
     if (poomSession.application->ExportCalendar(text) < 0)
         return fail(exitFailed, L"予定を書き出せませんでした");
-    if (!writeFile(args.positional[0], text))
+    if (!replaceFileContents(args.positional[0], text))
         return fail(exitFailed, L"ファイルを書き込めません: " + args.positional[0]);
     closeDataSources();
     return exitOk;

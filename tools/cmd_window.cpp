@@ -2,8 +2,8 @@
 // end, as its "終了" command does (with --check it only tells whether one is
 // running); snap saves a picture of its window as the screen shows it.
 
+#include "base/handles.h"
 #include "res/resource.h"
-#include "render/gdi_kit.h"
 #include "tools/bitmap_file.h"
 #include "tools/cli.h"
 #include "tools/commands.h"

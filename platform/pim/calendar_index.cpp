@@ -1,4 +1,5 @@
 #include "platform/pim/calendar_index.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <iterator>
@@ -110,9 +111,9 @@ Field fieldOf(std::string_view name)
 std::wstring wideText(std::string_view value, std::string& scratch)
 {
     if (value.find('\\') == std::string_view::npos)
-        return wideFromUtf8(value);
+        return fromUtf8(value);
     unescapeTextInto(value, scratch);
-    return wideFromUtf8(scratch);
+    return fromUtf8(scratch);
 }
 
 // Query order: by start, file order breaking ties.
@@ -126,9 +127,7 @@ constexpr Earlier earlier;
 
 int yearOf(std::int64_t local)
 {
-    int y, m, d;
-    civilFromDays(dayOf(local), y, m, d);
-    return y;
+    return civilFromDays(dayOf(local)).year;
 }
 
 }  // namespace
@@ -341,7 +340,7 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
         }
     }
     if (!categories.empty())
-        e.categories = wideFromUtf8(categories);
+        e.categories = fromUtf8(categories);
     if (!dtstart || !time_.read(*dtstart, e.frame, e.start) || ruleBroken)
         return;
     e.allDay = e.frame.kind == TimeKind::date;

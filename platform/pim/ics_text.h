@@ -1,6 +1,5 @@
 // Content lines of an iCalendar file: unfolding, the split into name,
-// parameters and value, folding on write, text escapes, and the UTF-8 to
-// wide-text conversion the store's texts need.
+// parameters and value, folding on write, and text escapes.
 #pragma once
 
 #include <string>
@@ -52,7 +51,5 @@ std::vector<std::string_view> splitOnCommas(std::string_view value);
 
 std::string upperAscii(std::string_view text);
 
-std::wstring wideFromUtf8(std::string_view text);
-std::string utf8FromWide(std::wstring_view text);
 
 }  // namespace pim

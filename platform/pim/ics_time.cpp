@@ -5,72 +5,6 @@
 
 namespace pim {
 
-// Days of the proleptic Gregorian calendar counted in 400-year eras, so that
-// the leap rules become plain integer arithmetic.
-std::int64_t daysFromCivil(int year, int month, int day)
-{
-    std::int64_t y = year - (month <= 2 ? 1 : 0);
-    std::int64_t era = floorDiv(y, 400);
-    std::int64_t yoe = y - era * 400;
-    std::int64_t mp = (month + 9) % 12;
-    std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(std::int64_t days, int& year, int& month, int& day)
-{
-    // Within some thousands of years of 1970 (every date a program shows)
-    // the date comes from a few multiplications on 32-bit numbers: the
-    // count is moved to a March-based era far enough back that it stays
-    // positive, then centuries, years of the century, and months and days
-    // of the March-based year are each taken out by multiplying with a
-    // reciprocal rather than by dividing.
-    constexpr std::int64_t kEras = 82;                   // 400-year eras moved back
-    constexpr std::int64_t kShift = 719468 + 146097 * kEras;  // 0000-03-01, kEras eras back
-    if (days > -kShift && days < 1000000000) {
-        const std::uint32_t n = static_cast<std::uint32_t>(days + kShift);
-        const std::uint32_t n1 = 4 * n + 3;
-        const std::uint32_t century = n1 / 146097;
-        const std::uint32_t ofCentury = n1 % 146097 / 4;
-        const std::uint64_t p2 = 2939745ULL * (4 * ofCentury + 3);
-        const std::uint32_t yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
-        const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745 / 4;  // from 1 March
-        const std::uint32_t n3 = 2141 * dayOfYear + 197913;
-        const bool janFeb = dayOfYear >= 306;
-        year = static_cast<int>(static_cast<std::int64_t>(100 * century + yearOfCentury) - 400 * kEras + (janFeb ? 1 : 0));
-        month = static_cast<int>(janFeb ? (n3 >> 16) - 12 : n3 >> 16);
-        day = static_cast<int>((n3 & 0xFFFF) / 2141 + 1);
-        return;
-    }
-    std::int64_t z = days + 719468;
-    std::int64_t era = floorDiv(z, 146097);
-    std::int64_t doe = z - era * 146097;
-    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    std::int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
-int weekdayOf(std::int64_t days)
-{
-    // 1970-01-01 was a Thursday.
-    return static_cast<int>(((days % 7) + 7 + 4) % 7);
-}
-
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month)
-{
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 std::int64_t makeWall(int year, int month, int day, int hour, int minute, int second)
 {
     return daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
@@ -122,10 +56,9 @@ bool parseIcsDateTime(std::string_view text, std::int64_t& wall, bool& utc)
 
 std::string formatIcsDate(std::int64_t days)
 {
-    int y, m, d;
-    civilFromDays(days, y, m, d);
+    const CivilDate date = civilFromDays(days);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", date.year, date.month, date.day);
     return buf;
 }
 
@@ -241,13 +174,12 @@ SYSTEMTIME systemTimeFromSeconds(std::int64_t wall)
 {
     std::int64_t days = dayOf(wall);
     std::int64_t sec = wall - days * kSecondsPerDay;
-    int y, m, d;
-    civilFromDays(days, y, m, d);
+    const CivilDate date = civilFromDays(days);
     SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(m);
-    st.wDay = static_cast<WORD>(d);
-    st.wDayOfWeek = static_cast<WORD>(weekdayOf(days));
+    st.wYear = static_cast<WORD>(date.year);
+    st.wMonth = static_cast<WORD>(date.month);
+    st.wDay = static_cast<WORD>(date.day);
+    st.wDayOfWeek = static_cast<WORD>(weekdayOfDays(days));
     st.wHour = static_cast<WORD>(sec / 3600);
     st.wMinute = static_cast<WORD>(sec / 60 % 60);
     st.wSecond = static_cast<WORD>(sec % 60);

@@ -1,5 +1,5 @@
-// Calendar arithmetic and the iCalendar DATE, DATE-TIME and DURATION values.
-// Times are counted in seconds since 1970-01-01 00:00 of some clock: a
+// Times of day on top of the program's day arithmetic (base/dates.h), and
+// the iCalendar DATE, DATE-TIME and DURATION values. Times are counted in seconds since 1970-01-01 00:00 of some clock: a
 // "wall" time is what a clock in a given zone shows, read as if it were UTC,
 // so that day and month arithmetic never has to think about offsets.
 #pragma once
@@ -8,24 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/wintypes.h"
+#include "base/dates.h"
+#include "base/wintypes.h"
 
 namespace pim {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-std::int64_t daysFromCivil(int year, int month, int day);
-void civilFromDays(std::int64_t days, int& year, int& month, int& day);
-inline std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    std::int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
 inline std::int64_t dayOf(std::int64_t seconds) { return floorDiv(seconds, kSecondsPerDay); }
-// 0 = Sunday ... 6 = Saturday.
-int weekdayOf(std::int64_t days);
-bool isLeapYear(int year);
-int daysInMonth(int year, int month);
 std::int64_t makeWall(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // "19970902" into days.

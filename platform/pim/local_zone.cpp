@@ -38,8 +38,7 @@ class CentralEuropeanZone final : public TimeZone {
 public:
     std::int64_t offsetAtUtc(std::int64_t utc) const override
     {
-        int y, m, d;
-        civilFromDays(dayOf(utc), y, m, d);
+        const int y = civilFromDays(dayOf(utc)).year;
         std::int64_t begins = lastSunday(y, 3) * kSecondsPerDay + 3600;
         std::int64_t ends = lastSunday(y, 10) * kSecondsPerDay + 3600;
         return utc >= begins && utc < ends ? 7200 : 3600;
@@ -49,7 +48,7 @@ private:
     static std::int64_t lastSunday(int year, int month)
     {
         std::int64_t last = daysFromCivil(year, month, daysInMonth(year, month));
-        return last - weekdayOf(last);
+        return last - weekdayOfDays(last);
     }
 };
 

@@ -55,7 +55,7 @@ bool changeWall(const SYSTEMTIME& rule, int year, std::int64_t& wall)
     } else {
         if (rule.wDay < 1 || rule.wDay > 5 || rule.wDayOfWeek > 6)
             return false;
-        int first = weekdayOf(daysFromCivil(year, rule.wMonth, 1));
+        int first = weekdayOfDays(daysFromCivil(year, rule.wMonth, 1));
         day = 1 + (rule.wDayOfWeek - first + 7) % 7 + 7 * (rule.wDay - 1);
         while (day > daysInMonth(year, rule.wMonth))
             day -= 7;
@@ -70,9 +70,7 @@ public:
     {
         if (utc >= hitFrom_ && utc < hitTo_)
             return hitOffset_;
-        int y, m, d;
-        civilFromDays(dayOf(utc), y, m, d);
-        const Year& year = yearAt(y);
+        const Year& year = yearAt(civilFromDays(dayOf(utc)).year);
         // The last change at or before `utc` and the one after it bound the
         // stretch of time with this offset.
         std::int64_t offset = year.offsetAtStart, from = year.from, to = year.to;

@@ -143,7 +143,7 @@ bool contains(const std::vector<int>& list, int v)
 std::int64_t weekOneStart(int year, int weekStart)
 {
     std::int64_t jan1 = daysFromCivil(year, 1, 1);
-    int offset = (weekdayOf(jan1) - weekStart + 7) % 7;
+    int offset = (weekdayOfDays(jan1) - weekStart + 7) % 7;
     std::int64_t start = jan1 - offset;
     // The first week of a year is the first with at least four of its days.
     return offset <= 3 ? start : start + 7;
@@ -159,9 +159,8 @@ std::vector<int> sortedOr(const std::vector<int>& list, int fallback)
 
 int monthNumber(std::int64_t day)
 {
-    int y, m, d;
-    civilFromDays(day, y, m, d);
-    return y * 12 + (m - 1);
+    const CivilDate date = civilFromDays(day);
+    return date.year * 12 + (date.month - 1);
 }
 
 }  // namespace
@@ -177,11 +176,14 @@ struct RuleExpansion::Day {
 
     explicit Day(std::int64_t days) : day(days)
     {
-        civilFromDays(days, y, m, d);
+        const CivilDate date = civilFromDays(days);
+        y = date.year;
+        m = date.month;
+        d = date.day;
         dim = daysInMonth(y, m);
         diy = isLeapYear(y) ? 366 : 365;
         doy = static_cast<int>(days - daysFromCivil(y, 1, 1)) + 1;
-        wd = weekdayOf(days);
+        wd = weekdayOfDays(days);
     }
     void next()
     {
@@ -233,8 +235,7 @@ struct RuleExpansion::Day {
 RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
     : rule_(rule), dtstart_(dtstart), startDay_(dayOf(dtstart))
 {
-    int y, m, d;
-    civilFromDays(startDay_, y, m, d);
+    const auto [y, m, d] = civilFromDays(startDay_);
     byMonth_ = rule.byMonth;
     byMonthDay_ = rule.byMonthDay;
     byDay_ = rule.byDay;
@@ -246,7 +247,7 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
         } else if (rule.frequency == Frequency::monthly) {
             byMonthDay_.push_back(d);
         } else if (rule.frequency == Frequency::weekly) {
-            byDay_.push_back({0, weekdayOf(startDay_)});
+            byDay_.push_back({0, weekdayOfDays(startDay_)});
         }
     }
     // Ordinals in BYDAY count within the month for a monthly rule and for
@@ -286,7 +287,7 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
     // The period numbering: period p covers [periodStart(p), periodStart(p + 1)).
     y0_ = y;
     month0_ = y * 12LL + (m - 1);
-    week0_ = startDay_ - (weekdayOf(startDay_) - rule.weekStart + 7) % 7;
+    week0_ = startDay_ - (weekdayOfDays(startDay_) - rule.weekStart + 7) % 7;
     unit_ = rule.frequency == Frequency::hourly ? 3600 : rule.frequency == Frequency::minutely ? 60 : 1;
     base0_ = floorDiv(dtstart, unit_) * unit_;
 }
@@ -388,7 +389,7 @@ void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::
     auto periodOf = [&](std::int64_t t) -> std::int64_t {
         std::int64_t day = dayOf(t);
         switch (rule.frequency) {
-        case Frequency::yearly: { int y, m, d; civilFromDays(day, y, m, d); return y - y0_; }
+        case Frequency::yearly: return civilFromDays(day).year - y0_;
         case Frequency::monthly: return monthNumber(day) - month0_;
         case Frequency::weekly: return floorDiv(day - week0_, 7);
         case Frequency::daily: return day - startDay_;
@@ -484,7 +485,7 @@ void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::
             if (rule.frequency == Frequency::daily) {
                 firstDay = startDay_ + period;
                 lastDay = firstDay + 1;
-                firstWeekday = weekdayOf(firstDay);
+                firstWeekday = weekdayOfDays(firstDay);
             } else {
                 firstDay = week0_ + 7 * period;
                 lastDay = firstDay + 7;

@@ -1,4 +1,5 @@
 #include "platform/pim/store.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,9 +9,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/files.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/calendar_index.h"
-#include "platform/pim/file_swap.h"
 #include "platform/pim/ics_text.h"
 #include "platform/pim/ics_time.h"
 
@@ -57,7 +58,7 @@ HResult StoreCore::load()
 {
     std::string text;
     FileStamp newStamp;
-    switch (readWholeFile(options.calendarFile, text, newStamp)) {
+    switch (readWholeFile(options.calendarFile, text, &newStamp)) {
     case ReadResult::missing:
         root = IcsComponent{};
         stamp = FileStamp{};
@@ -80,7 +81,7 @@ HResult StoreCore::load()
 
 HResult StoreCore::refresh()
 {
-    if (!unusable && stampOf(options.calendarFile) == stamp)
+    if (!unusable && fileStamp(options.calendarFile) == stamp)
         return kOk;
     if (load() != kOk) {
         // Whatever is there now is not ours to overwrite.
@@ -135,12 +136,12 @@ HResult StoreCore::commit()
     std::string text = serialiseCalendar(root);
     const fs::path& file = options.calendarFile;
     bool written = ensureFolder(file.parent_path()) && writeTemporaryFile(file, text);
-    if (!written || options.faults.swap || !swapTemporaryFileIn(file)) {
+    if (!written || options.faults.swap || !swapTemporaryFileIn(file, true)) {
         // The file keeps what it had; so does the store.
         load();
         return kFailed;
     }
-    stamp = stampOf(file);
+    stamp = fileStamp(file);
     rebuild();
     return kOk;
 }
@@ -617,7 +618,7 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
                 for (std::string_view part : splitOnCommas(n.property.value)) {
                     std::string name = unescapeText(part);
                     if (!name.empty() && seenCategories.insert(name).second)
-                        out.categories.push_back(wideFromUtf8(name));
+                        out.categories.push_back(fromUtf8(name));
                 }
         const IcsProperty* uidProp = ev.find("UID");
         std::string uid = uidProp ? uidProp->value : std::string();

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/wintypes.h"
 #include "platform/pim/local_zone.h"
-#include "platform/wintypes.h"
 
 namespace pim {
 

@@ -83,8 +83,7 @@ std::shared_ptr<CalendarTimeZone> CalendarTimeZone::fromComponent(const IcsCompo
     auto first = std::min_element(zone->observances_.begin(), zone->observances_.end(),
                                   [](const Observance& a, const Observance& b) { return a.onsetWall < b.onsetWall; });
     zone->offsetBeforeAll_ = first->offsetFrom;
-    int m, d;
-    civilFromDays(dayOf(first->onsetWall), zone->firstOnsetYear_, m, d);
+    zone->firstOnsetYear_ = civilFromDays(dayOf(first->onsetWall)).year;
     return zone;
 }
 
@@ -138,8 +137,7 @@ std::int64_t CalendarTimeZone::offsetAtUtc(std::int64_t utc) const
 {
     if (utc >= hitFrom_ && utc < hitTo_)
         return hitOffset_;
-    int y, m, d;
-    civilFromDays(dayOf(utc), y, m, d);
+    const int y = civilFromDays(dayOf(utc)).year;
     // Changes are kept by the wall year of their onset, which may differ
     // from the UTC year by the offset: the neighbouring years are read too.
     // The answer holds from the last change before `utc` to the next one

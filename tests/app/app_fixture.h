@@ -3,12 +3,13 @@
 // afterwards.
 #pragma once
 
+#include "app/day_list.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/startup.h"
+#include "base/clock.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
-#include "platform/clock.h"
 #include "platform/shell/shell_testing.h"
 #include "render/day_info.h"
 #include "res/resource.h"

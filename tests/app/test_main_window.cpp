@@ -41,7 +41,9 @@ TEST_F(MainWindowTest, StartsOnTodayWithHeadingAndSoftKeys)
     EXPECT_EQ(monthGrid.cells[monthGrid.cursor].isToday, 1);
     ASSERT_NE(mainMenuBar, nullptr);
     wchar_t label[32] = {};
-    TBBUTTONINFOW info = {sizeof info, TBIF_TEXT};
+    TBBUTTONINFOW info = {};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_TEXT;
     info.pszText = label;
     info.cchText = 32;
     SendMessageW(mainMenuBar, TB_GETBUTTONINFOW, IDM_VIEW_SWITCH, reinterpret_cast<LPARAM>(&info));

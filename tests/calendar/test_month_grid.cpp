@@ -1,9 +1,9 @@
 // Laying out the 42 cells: leading, in-month and trailing cells, the cursor on
 // today, holidays, and the lookup of a day's cell.
 
+#include "base/clock.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
-#include "platform/clock.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
     void build(int year, int month, int firstDay = 0)
     {
         Settings.FirstDayWeek = static_cast<BYTE>(firstDay);
-        buildMonth(date(year, month, 1));
+        layoutMonth(date(year, month, 1));
     }
 
     // Every cell against the layout rule: leading, days in order, trailing.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "base/utf8.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -128,7 +129,7 @@ protected:
         a.get_End(end);
         a.get_IsRecurring(recurring);
         a.get_Oid(s.oid);
-        s.subject = pim::utf8FromWide(subject);
+        s.subject = toUtf8(subject);
         s.start = pim::formatIcsDateTime(pim::secondsFromOle(start), false);
         s.end = pim::formatIcsDateTime(pim::secondsFromOle(end), false);
         s.recurring = recurring;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "base/utf8.h"
 
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/ics_text.h"
@@ -82,7 +83,7 @@ TEST(IcsText, TextEscapes)
     auto parts = splitOnCommas("仕事,a\\,b,個人");
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[1], "a\\,b");
-    EXPECT_EQ(utf8FromWide(wideFromUtf8("予定 😀 x")), "予定 😀 x");
+    EXPECT_EQ(toUtf8(fromUtf8("予定 😀 x")), "予定 😀 x");
 }
 
 TEST(IcsText, UnchangedTextSerialisesByteForByte)

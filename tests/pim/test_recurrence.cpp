@@ -240,7 +240,7 @@ TEST(Recurrence, ExpansionJumpsToTheWindow)
     for (std::int64_t t : out) {
         std::int64_t weeks = (dayOf(t) - daysFromCivil(1990, 1, 1)) / 7;
         EXPECT_EQ(weeks % 3, 0);
-        int wd = weekdayOf(dayOf(t));
+        int wd = weekdayOfDays(dayOf(t));
         EXPECT_TRUE(wd == 1 || wd == 5);
     }
     EXPECT_FALSE(out.empty());

@@ -1,5 +1,6 @@
 // The store as the program uses it: opening, the month restriction, and the
 // operations on appointments and occurrences.
+#include "base/utf8.h"
 #include "tests/pim/store_fixture.h"
 
 using namespace pimtest;
@@ -37,7 +38,7 @@ TEST_F(StoreTest, RestrictionTextIsReadExactlyOrRefused)
                                    L"[Start] <= <39569.00 OR [End] >= <39539.00 ",
                                    L"[Start] <= <39569.00 AND [End] >= <39539.00 AND"};
     for (const wchar_t* text : unreadable)
-        EXPECT_LT(items->Restrict(text, r), 0) << pim::utf8FromWide(text);
+        EXPECT_LT(items->Restrict(text, r), 0) << toUtf8(text);
 }
 
 // The month's items in ascending order of start, file order breaking ties,
@@ -89,10 +90,10 @@ TEST_F(StoreTest, TextsOfAnItem)
     april[0]->get_Location(location);
     april[0]->get_Categories(categories);
     april[0]->get_Body(body);
-    EXPECT_EQ(pim::utf8FromWide(subject), "定例会議, 第2回");
-    EXPECT_EQ(pim::utf8FromWide(location), "本社 3F; 会議室");
-    EXPECT_EQ(pim::utf8FromWide(categories), "仕事,重要,個人");
-    EXPECT_EQ(pim::utf8FromWide(body), "一行目\n二行目");
+    EXPECT_EQ(toUtf8(subject), "定例会議, 第2回");
+    EXPECT_EQ(toUtf8(location), "本社 3F; 会議室");
+    EXPECT_EQ(toUtf8(categories), "仕事,重要,個人");
+    EXPECT_EQ(toUtf8(body), "一行目\n二行目");
 }
 
 const char* kWeekly = "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nSUMMARY:weekly\r\nRRULE:FREQ=WEEKLY\r\n";
@@ -176,7 +177,7 @@ TEST_F(StoreTest, MovingAnOccurrenceMakesAnOverride)
     EXPECT_EQ(seen(*moved).oid, seen(*april[0]).oid);
     std::wstring location;
     moved->get_Location(location);
-    EXPECT_EQ(pim::utf8FromWide(location), "会議室A");
+    EXPECT_EQ(toUtf8(location), "会議室A");
     ASSERT_EQ(moved->put_Start(ole(2009, 4, 17, 9)), kOk);
     ASSERT_EQ(moved->Save(), kOk);
     EXPECT_EQ(seen(*month(2009, 4)[1]).start, "20090417T090000");

@@ -1,9 +1,10 @@
 // The user's file: never overwritten when it is not a calendar, never half
 // written, nothing lost that the store does not understand, nobody's edit
 // overwritten.
+#include "base/utf8.h"
 #include "tests/pim/store_fixture.h"
 
-#include "platform/pim/file_swap.h"
+#include "base/files.h"
 
 using namespace pimtest;
 using pim::kOk;
@@ -33,8 +34,8 @@ TEST_F(StoreTest, AFileThatIsNotACalendarIsNeverTouched)
     EXPECT_LT(open(), 0);
     EXPECT_FALSE(app);
     EXPECT_EQ(readFile(file), text);
-    EXPECT_FALSE(fs::exists(pim::backupFileFor(file)));
-    EXPECT_FALSE(fs::exists(pim::temporaryFileFor(file)));
+    EXPECT_FALSE(fs::exists(backupFileFor(file)));
+    EXPECT_FALSE(fs::exists(temporaryFileFor(file)));
 }
 
 TEST_F(StoreTest, UnknownContentSurvivesAChangeElsewhere)
@@ -52,7 +53,7 @@ TEST_F(StoreTest, UnknownContentSurvivesAChangeElsewhere)
     EXPECT_EQ(text.substr(0, head.size() + kForeignEvent.size() + kOtherComponents.size()),
               head + kForeignEvent + kOtherComponents);
     EXPECT_NE(text.find("DTSTART:20090411T093000\r\n"), std::string::npos);
-    EXPECT_EQ(readFile(pim::backupFileFor(file)), original);
+    EXPECT_EQ(readFile(backupFileFor(file)), original);
     // Every line the store wrote is folded.
     for (size_t start = head.size() + kForeignEvent.size() + kOtherComponents.size(), eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
         EXPECT_LE(eol - start, 75u);
@@ -113,7 +114,7 @@ TEST_F(StoreTest, ACrashBetweenWritingAndSwappingKeepsTheOldFile)
     ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), kOk);
     EXPECT_LT(april[0]->Save(), 0);
     EXPECT_EQ(readFile(file), original);
-    EXPECT_TRUE(fs::exists(pim::temporaryFileFor(file))) << "the new text had been written";
+    EXPECT_TRUE(fs::exists(temporaryFileFor(file))) << "the new text had been written";
     EXPECT_EQ(seen(*month(2009, 4)[0]).start, "20090410T093000");
 
     // The next run starts from the old file and saves over the leftover.
@@ -122,8 +123,8 @@ TEST_F(StoreTest, ACrashBetweenWritingAndSwappingKeepsTheOldFile)
     april = month(2009, 4);
     ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), kOk);
     ASSERT_EQ(april[0]->Save(), kOk);
-    EXPECT_EQ(readFile(pim::backupFileFor(file)), original);
-    EXPECT_FALSE(fs::exists(pim::temporaryFileFor(file)));
+    EXPECT_EQ(readFile(backupFileFor(file)), original);
+    EXPECT_FALSE(fs::exists(temporaryFileFor(file)));
 }
 
 TEST_F(StoreTest, ImportAddsWhatIsMissingAndExportGivesEverything)
@@ -145,7 +146,7 @@ TEST_F(StoreTest, ImportAddsWhatIsMissingAndExportGivesEverything)
     EXPECT_EQ(summary.skipped, 1);
     std::vector<std::string> names;
     for (const auto& n : summary.categories)
-        names.push_back(pim::utf8FromWide(n));
+        names.push_back(toUtf8(n));
     EXPECT_EQ(names, (std::vector<std::string>{"仕事", "重要", "個人"}));
     EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"週次 20090406T100000-20090406T100000 R",
                                                                "他のプログラムの予定 20090408T090000-20090408T100000",

@@ -1,7 +1,7 @@
 // The arrow bitmaps as the resources hold them, their image lists at the
 // screen's resolution, and resampling image strips.
 
-#include "render/gdi_kit.h"
+#include "base/handles.h"
 #include "render/image_lists.h"
 #include "render/scaling.h"
 #include "res/resource.h"

@@ -2,9 +2,9 @@
 // month picture, the day information panel with its time bar, the cursor
 // frame, and the GDI objects they leave behind.
 
+#include "base/clock.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
-#include "platform/clock.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
 #include "render/month_paint.h"
@@ -58,7 +58,7 @@ protected:
         fixLocalNow(nullptr);
         clearCells();
         freeMonthAppointments();
-        dayList = nullptr;
+        setDayListRefill(nullptr);
     }
 
     void build()
@@ -458,25 +458,21 @@ TEST_F(Painting, PanelShowsTheDayAndItsHoliday)
     EXPECT_GT(leftmostOf5, leftmostOf21);  // " 5日" starts with a space
 }
 
+// The day list belongs to the main window; the panel hands it the cursor day
+// after every painting.
+namespace {
+const DayCell* refilledWith = nullptr;
+}
+
 TEST_F(Painting, DayListIsRefilledWithTheCursorDay)
 {
-    HWND parent = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    dayList = CreateWindowW(L"LISTBOX", L"", WS_CHILD | LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, 0, 100, 100, parent,
-                            nullptr, nullptr, nullptr);
-    ASSERT_TRUE(dayList);
-    const DayEntry& first = add(24, hours(9), hours(10));
-    const DayEntry& second = add(24, hours(13), hours(14));
+    setDayListRefill([](const DayCell& day) { refilledWith = &day; });
+    add(24, hours(9), hours(10));
     paintAt(24);
-    ASSERT_EQ(SendMessageW(dayList, LB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(SendMessageW(dayList, LB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(&first));
-    EXPECT_EQ(SendMessageW(dayList, LB_GETITEMDATA, 1, 0), reinterpret_cast<LRESULT>(&second));
-    EXPECT_EQ(SendMessageW(dayList, LB_GETITEMDATA, 2, 0), 0);
-
+    EXPECT_EQ(refilledWith, &monthGrid.cells[cellOfDay(24)]);
     monthGrid.cursor = static_cast<short>(cellOfDay(25));
     paintDayInfo();
-    ASSERT_EQ(SendMessageW(dayList, LB_GETCOUNT, 0, 0), 1);  // only the empty last row
-    EXPECT_EQ(SendMessageW(dayList, LB_GETITEMDATA, 0, 0), 0);
-    DestroyWindow(parent);
+    EXPECT_EQ(refilledWith, &monthGrid.cells[cellOfDay(25)]);
 }
 
 TEST_F(Painting, CursorFrameMovesFromCell10To11)

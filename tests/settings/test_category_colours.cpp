@@ -1,7 +1,8 @@
 // The colour file: records matched by name, the character rules, fallback
 // naming, and what the writer gives.
 
-#include "platform/text_codec.h"
+#include "base/code_pages.h"
+#include "base/utf8.h"
 #include "settings/category_colours.h"
 #include "settings/category_list.h"
 #include "settings/settings.h"

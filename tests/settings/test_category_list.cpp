@@ -1,8 +1,9 @@
 // The category list over the data folder: mounting, the seeded database,
 // what bad database content gives, and new categories.
 
+#include "base/code_pages.h"
+#include "base/utf8.h"
 #include "platform/pim_volume.h"
-#include "platform/text_codec.h"
 #include "res/resource.h"
 #include "settings/category_list.h"
 #include "settings/settings.h"
@@ -19,7 +20,7 @@ protected:
     void SetUp() override { setDefaultSettings(); }
     void TearDown() override
     {
-        unmountPimVolume();
+        unmountPimFolder();
         freeCategoryList();
     }
 
@@ -40,7 +41,7 @@ using Entries = std::vector<std::pair<std::uint32_t, std::wstring>>;
 
 TEST_F(CategoryListTest, FirstRunCreatesTheDataFolderWithEverydayCategories)
 {
-    ASSERT_EQ(mountPimVolume(), 0);
+    ASSERT_TRUE(mountPimFolder());
     EXPECT_TRUE(folder.exists(L"pim\\categories.txt"));
     ASSERT_EQ(readCategoryList(), 0);
     EXPECT_EQ(list(), (Entries{{1, L"仕事"}, {2, L"個人"}, {3, L"休日"}, {4, L"重要"}}));
@@ -48,9 +49,9 @@ TEST_F(CategoryListTest, FirstRunCreatesTheDataFolderWithEverydayCategories)
         EXPECT_EQ(entry.colour, Settings.YoteiDefFg);
 
     // A second mount opens the folder as it is.
-    unmountPimVolume();
+    unmountPimFolder();
     folder.write(L"pim\\categories.txt", "7\tA\n");
-    ASSERT_EQ(mountPimVolume(), 0);
+    ASSERT_TRUE(mountPimFolder());
     ASSERT_EQ(readCategoryList(), 0);
     EXPECT_EQ(list(), (Entries{{7, L"A"}}));
 }
@@ -72,7 +73,7 @@ TEST_F(CategoryListTest, DatabaseContent)
         {"invalid UTF-8", "1\tA\xff" "B\n", {{1, L"A\xFFFD" L"B"}}},
         {"too large identifier", "4294967296\tA\n", {{0, L"4294967296\tA"}}},
     };
-    ASSERT_EQ(mountPimVolume(), 0);
+    ASSERT_TRUE(mountPimFolder());
     for (const Case& c : cases) {
         folder.write(L"pim\\categories.txt", c.text);
         ASSERT_EQ(readCategoryList(), 0) << c.name;
@@ -82,7 +83,7 @@ TEST_F(CategoryListTest, DatabaseContent)
 
 TEST_F(CategoryListTest, MissingDatabaseGivesFourEntriesNamedByTheColourFile)
 {
-    ASSERT_EQ(mountPimVolume(), 0);
+    ASSERT_TRUE(mountPimFolder());
     DeleteFileW(folder.file(L"pim\\categories.txt").c_str());
     folder.write(L"catcol.config", encodeText(L"旅行,0,0,255;\r\n", codePageShiftJis));
     ASSERT_EQ(readCategoryList(), 0);
@@ -94,14 +95,14 @@ TEST_F(CategoryListTest, MissingDatabaseGivesFourEntriesNamedByTheColourFile)
 TEST_F(CategoryListTest, MountFailsWhenAFileStandsInTheWay)
 {
     folder.write(L"pim", "not a folder");
-    EXPECT_EQ(mountPimVolume(), IDS_PIM_MOUNT_FAILED);
+    EXPECT_FALSE(mountPimFolder());
     EXPECT_EQ(readCategoryList(), IDS_EDB_SESSION_FAILED);
     EXPECT_EQ(folder.read(L"pim"), "not a folder");
 }
 
 TEST_F(CategoryListTest, AppendingACategoryKeepsWhatWasThere)
 {
-    ASSERT_EQ(mountPimVolume(), 0);
+    ASSERT_TRUE(mountPimFolder());
     folder.write(L"pim\\categories.txt", "# mine\r\n12\tA\r\n3\tB");
     std::uint32_t identifier = 0;
     ASSERT_TRUE(appendCategory(L"旅行", &identifier));

@@ -1,8 +1,9 @@
 // The settings file: the writer's exact bytes, the reader's rules for
 // colours, numbers and names, and defaults for anything broken.
 
+#include "base/code_pages.h"
+#include "base/utf8.h"
 #include "platform/program_folder.h"
-#include "platform/text_codec.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/scratch_folder.h"

@@ -2,9 +2,9 @@
 // opens it, and the month built from it.
 #pragma once
 
+#include "base/clock.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
-#include "platform/clock.h"
 #include "settings/settings.h"
 #include "store/data_sources.h"
 #include "store/month_query.h"

@@ -3,7 +3,8 @@
 
 #include "tests/store/store_fixture.h"
 
-#include "platform/text_codec.h"
+#include "base/code_pages.h"
+#include "base/utf8.h"
 #include <algorithm>
 #include "settings/category_colours.h"
 

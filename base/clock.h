@@ -2,10 +2,13 @@
 // can fix the instant that counts as "now"; the program itself never does.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "base/wintypes.h"
 
 SYSTEMTIME localNow();
 
 // Makes localNow() return the given instant from now on; nullptr restores the
 // real clock.
 void fixLocalNow(const SYSTEMTIME* instant);
+
+// The machine's own clock, whatever has been fixed.
+SYSTEMTIME systemLocalNow();

@@ -1,8 +1,11 @@
-// Small owners for GDI resources, so that no path through a painter leaks a
-// pen, brush, font, device context or a selection. None can be copied.
+// Small owners for the handles the program holds: GDI objects, device
+// contexts and selections, file handles, COM references and BSTRs, so that
+// no path leaks one. None can be copied.
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
 
 // A pen, brush, font or bitmap made for one paint, deleted at scope end.
 // Never give it a stock object or a system-colour brush.
@@ -112,3 +115,91 @@ void replaceObject(Handle& slot, Handle fresh)
         DeleteObject(slot);
     slot = fresh;
 }
+
+// A file handle from CreateFileW, closed at scope end.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE opened) : handle(opened) {}
+    ~FileHandle() { close(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    HANDLE get() const { return handle; }
+    bool valid() const { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+    // Closes now; false when closing reported an error (the last write may
+    // not have reached the disk).
+    bool close()
+    {
+        bool closed = true;
+        if (valid())
+            closed = CloseHandle(handle) != 0;
+        handle = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+private:
+    HANDLE handle;
+};
+
+// One reference to a COM interface, released when the holder goes away.
+template <typename T>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() { reset(); }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ComRef(ComRef&& other) noexcept : pointer(other.pointer) { other.pointer = nullptr; }
+    ComRef& operator=(ComRef&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            pointer = other.pointer;
+            other.pointer = nullptr;
+        }
+        return *this;
+    }
+
+    T* get() const { return pointer; }
+    T* operator->() const { return pointer; }
+    explicit operator bool() const { return pointer != nullptr; }
+
+    // For calls that hand out a new reference through a T** argument.
+    T** put()
+    {
+        reset();
+        return &pointer;
+    }
+    void** putVoid() { return reinterpret_cast<void**>(put()); }
+
+    void reset()
+    {
+        if (pointer)
+            pointer->Release();
+        pointer = nullptr;
+    }
+
+private:
+    T* pointer = nullptr;
+};
+
+// A BSTR owned for its lifetime.
+class OwnedBstr {
+public:
+    OwnedBstr() = default;
+    explicit OwnedBstr(const wchar_t* text) : string(SysAllocString(text)) {}
+    ~OwnedBstr() { SysFreeString(string); }
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+
+    BSTR get() const { return string; }
+    BSTR* put()
+    {
+        SysFreeString(string);
+        string = nullptr;
+        return &string;
+    }
+
+private:
+    BSTR string = nullptr;
+};

@@ -1,6 +1,4 @@
-#include "platform/clock.h"
-
-#include <windows.h>
+#include "base/clock.h"
 
 #include <optional>
 
@@ -10,11 +8,7 @@ std::optional<SYSTEMTIME> fixedNow;
 
 SYSTEMTIME localNow()
 {
-    if (fixedNow)
-        return *fixedNow;
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return now;
+    return fixedNow ? *fixedNow : systemLocalNow();
 }
 
 void fixLocalNow(const SYSTEMTIME* instant)

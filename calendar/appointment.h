@@ -1,7 +1,7 @@
 // One appointment of the displayed month and its entries in the day cells.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "base/wintypes.h"
 
 #include <cstdint>
 #include <string>

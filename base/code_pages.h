@@ -1,6 +1,7 @@
 // Conversions between the program's wide texts and the byte encodings of its
-// files: Shift_JIS (code page 932) for the two configuration files, UTF-8 for
-// the data folder and the companion's output.
+// files: Shift_JIS (code page 932) for the two configuration files, and the
+// other code pages a settings document may declare. UTF-8 always goes
+// through the program's own strict decoder (base/utf8.h).
 #pragma once
 
 #include <string>
@@ -15,6 +16,3 @@ std::wstring decodeText(std::string_view bytes, unsigned codePage);
 
 // Whether every character of the text has a form in the code page.
 bool representable(std::wstring_view text, unsigned codePage);
-
-inline std::string toUtf8(std::wstring_view text) { return encodeText(text, codePageUtf8); }
-inline std::wstring fromUtf8(std::string_view bytes) { return decodeText(bytes, codePageUtf8); }

@@ -1,9 +1,13 @@
-#include "platform/text_codec.h"
+#include "base/code_pages.h"
+
+#include "base/utf8.h"
 
 #include <windows.h>
 
 std::string encodeText(std::wstring_view text, unsigned codePage)
 {
+    if (codePage == codePageUtf8)
+        return toUtf8(text);
     if (text.empty())
         return {};
     int length = static_cast<int>(text.size());
@@ -15,6 +19,8 @@ std::string encodeText(std::wstring_view text, unsigned codePage)
 
 std::wstring decodeText(std::string_view bytes, unsigned codePage)
 {
+    if (codePage == codePageUtf8)
+        return fromUtf8(bytes);
     if (bytes.empty())
         return {};
     int length = static_cast<int>(bytes.size());
@@ -26,9 +32,7 @@ std::wstring decodeText(std::string_view bytes, unsigned codePage)
 
 bool representable(std::wstring_view text, unsigned codePage)
 {
-    if (text.empty())
-        return true;
-    if (codePage == codePageUtf8)
+    if (text.empty() || codePage == codePageUtf8)
         return true;
     BOOL usedDefault = FALSE;
     WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
