@@ -1,17 +1,10 @@
 #include "settings/category_colours.h"
 
-#include "base/code_pages.h"
-#include "base/files.h"
 #include "settings/settings.h"
-#include "settings/settings_file.h"
-
-#include <windows.h>
 
 #include <cwchar>
 
 std::deque<CategoryColour> categoryColours;
-
-const wchar_t categoryColourFileName[] = L"catcol.config";
 
 namespace {
 
@@ -59,17 +52,8 @@ void applyRecord(const Record& record, bool fallback)
 
 } // namespace
 
-void readCategoryColours(bool fallback)
+void applyColourRecords(std::wstring_view text, bool fallback)
 {
-    wchar_t path[MAX_PATH];
-    if (!pathBesideProgram(path, MAX_PATH, categoryColourFileName))
-        return;
-    std::string bytes;
-    if (readWholeFile(path, bytes, nullptr, smallFileLimit) != ReadResult::ok)
-        return;
-    std::wstring text = decodeText(bytes, codePageShiftJis);
-
-    // A record may run over several lines; the line ends are not part of it.
     Record record;
     for (size_t i = 0; i < text.size(); ++i) {
         wchar_t c = text[i];
@@ -88,15 +72,10 @@ void readCategoryColours(bool fallback)
     }
 }
 
-bool writeCategoryColours()
+std::wstring colourRecordsText()
 {
-    wchar_t path[MAX_PATH];
-    if (!pathBesideProgram(path, MAX_PATH, categoryColourFileName))
-        return false;
     std::wstring text;
     for (const CategoryColour& entry : categoryColours) {
-        // A record without a name, or with a comma or semicolon in it, could
-        // not be read back as the same category.
         if (!entry.name || entry.name->find_first_of(L",;") != std::wstring::npos)
             continue;
         wchar_t line[512];
@@ -104,7 +83,7 @@ bool writeCategoryColours()
                       GetGValue(entry.colour), GetBValue(entry.colour));
         text += line;
     }
-    return replaceFileContents(path, encodeText(text, codePageShiftJis));
+    return text;
 }
 
 // The colour of the first category named in the text: the characters before

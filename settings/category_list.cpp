@@ -2,6 +2,7 @@
 
 #include "platform/pim_volume.h"
 #include "res/resource.h"
+#include "settings/colour_file.h"
 #include "settings/settings.h"
 
 #include <new>

@@ -6,12 +6,14 @@
 #include "platform/program_folder.h"
 #include "platform/xml_text.h"
 #include "settings/settings.h"
+#include "settings/settings_values.h"
 
 #include <windows.h>
 #include <msxml2.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 #include <string>
 
 const wchar_t settingsFileName[] = L"Mirovele.config";
@@ -21,48 +23,6 @@ namespace {
 const wchar_t rootName[] = L"mirovel";
 const wchar_t colourElement[] = L"color";
 const wchar_t modeElement[] = L"mode";
-
-// The longest face name the platform's font description can carry.
-const size_t longestFaceName = 31;
-
-struct ColourKey {
-    const wchar_t* key;
-    COLORREF SettingsRecord::*field;
-};
-
-const ColourKey colourKeys[] = {
-    {L"BaseBg", &SettingsRecord::BaseBg},         {L"DayBgTop", &SettingsRecord::DayBgTop},
-    {L"DayBgBtm", &SettingsRecord::DayBgBtm},     {L"WeekBgTop", &SettingsRecord::WeekBgTop},
-    {L"WeekBgBtm", &SettingsRecord::WeekBgBtm},   {L"TodayBgTop", &SettingsRecord::TodayBgTop},
-    {L"TodayBgBtm", &SettingsRecord::TodayBgBtm}, {L"WeekDayFg", &SettingsRecord::WeekDayFg},
-    {L"SundayFg", &SettingsRecord::SundayFg},     {L"SatdayFg", &SettingsRecord::SatdayFg},
-    {L"HolidayFg", &SettingsRecord::HolidayFg},   {L"DayInfFg", &SettingsRecord::DayInfFg},
-    {L"TimeBarBg", &SettingsRecord::TimeBarBg},   {L"Cursor", &SettingsRecord::Cursor},
-    {L"YMHeadFg", &SettingsRecord::YMHeadFg},     {L"YoteiDefFg", &SettingsRecord::YoteiDefFg},
-};
-
-struct NumberKey {
-    const wchar_t* key;
-    BYTE SettingsRecord::*field;
-};
-
-// FSTimeBar is not among them: it always keeps its default.
-const NumberKey numberKeys[] = {
-    {L"FirstDayWeek", &SettingsRecord::FirstDayWeek},
-    {L"BarStartTime", &SettingsRecord::BarStartTime},
-    {L"BarEndTime", &SettingsRecord::BarEndTime},
-    {L"MDayCellWidth", &SettingsRecord::MDayCellWidth},
-    {L"MDayCellHeight", &SettingsRecord::MDayCellHeight},
-    {L"MHeadCellHeight", &SettingsRecord::MHeadCellHeight},
-    {L"TimeBarHeight", &SettingsRecord::TimeBarHeight},
-    {L"FSHead", &SettingsRecord::FSHead},
-    {L"FSMonDay", &SettingsRecord::FSMonDay},
-    {L"FSDayInfL", &SettingsRecord::FSDayInfL},
-    {L"FSDayInfS", &SettingsRecord::FSDayInfS},
-    {L"FSYotei", &SettingsRecord::FSYotei},
-};
-
-const wchar_t faceNameKey[] = L"BaseFontName";
 
 // The attribute's text, or false when it is absent or cannot be read.
 bool attributeText(IXMLDOMNamedNodeMap* attributes, const wchar_t* key, std::wstring& text)
@@ -82,45 +42,12 @@ bool attributeText(IXMLDOMNamedNodeMap* attributes, const wchar_t* key, std::wst
     return true;
 }
 
-// Signed decimal as the C runtime reads it: leading blanks and a sign, up to
-// the first non-digit; an empty or digitless text is 0.
-long decimalOf(const std::wstring& text)
-{
-    return std::wcstol(text.c_str(), nullptr, 10);
-}
-
-// "r,g,b": blanks skipped, three components of at most four characters, each
-// 0 when it is 256 or more, otherwise its lowest eight bits.
-COLORREF parseColour(const std::wstring& value)
-{
-    std::wstring components[3];
-    size_t index = 0;
-    for (wchar_t c : value) {
-        if (c == L' ')
-            continue;
-        if (c == L',') {
-            if (++index >= 3)
-                break;  // a fourth component is ignored
-            continue;
-        }
-        if (components[index].size() < 4)
-            components[index].push_back(c);
-    }
-    COLORREF colour = 0;
-    for (int i = 0; i < 3; ++i) {
-        long n = decimalOf(components[i]);
-        BYTE part = n >= 256 ? 0 : static_cast<BYTE>(n & 0xFF);
-        colour |= static_cast<COLORREF>(part) << (8 * i);
-    }
-    return colour;
-}
-
 void readColours(IXMLDOMNamedNodeMap* attributes)
 {
     std::wstring value;
     for (const ColourKey& key : colourKeys)
         if (attributeText(attributes, key.key, value))
-            Settings.*key.field = parseColour(value);
+            Settings.*key.field = colourValue(value);
 }
 
 void readMode(IXMLDOMNamedNodeMap* attributes)
@@ -129,13 +56,12 @@ void readMode(IXMLDOMNamedNodeMap* attributes)
     for (const NumberKey& key : numberKeys) {
         if (!attributeText(attributes, key.key, value))
             continue;
-        long n = decimalOf(value);
-        if (n < 255)
-            Settings.*key.field = static_cast<BYTE>(n & 0xFF);
+        if (std::optional<BYTE> number = numberValue(value))
+            Settings.*key.field = *number;
     }
     // A name longer than the font description holds could name no font; the
     // face stays as it was.
-    if (attributeText(attributes, faceNameKey, value) && value.size() <= longestFaceName)
+    if (attributeText(attributes, faceNameKey, value) && faceNameFits(value))
         Settings.BaseFontName = value;
 }
 

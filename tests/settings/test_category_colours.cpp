@@ -1,10 +1,12 @@
-// The colour file: records matched by name, the character rules, fallback
-// naming, and what the writer gives.
+// The colour file on disk: Shift_JIS both ways, records read back by name,
+// fallback naming, no file. The record rules themselves are in
+// test_colour_records.cpp.
 
 #include "base/code_pages.h"
 #include "base/utf8.h"
 #include "settings/category_colours.h"
 #include "settings/category_list.h"
+#include "settings/colour_file.h"
 #include "settings/settings.h"
 #include "tests/support/scratch_folder.h"
 
@@ -59,43 +61,13 @@ TEST_F(CategoryColourTest, WrittenRecordsReadBack)
     EXPECT_EQ(colourOf(2), RGB(1, 2, 3));
 }
 
-TEST_F(CategoryColourTest, ReadingRules)
-{
-    struct Case {
-        const char* file;
-        COLORREF work, home;  // colours of "仕事" and "個人" afterwards
-    } cases[] = {
-        {"仕事,1,2,3;未知,4,5,6;", RGB(1, 2, 3), defaultColour},     // unknown name dropped
-        {"仕事,1,2,3;\r\n仕事,7,8,9;\r\n", RGB(7, 8, 9), defaultColour},  // the later wins
-        {" 仕事,1,2,3;しごと,1,2,3;", defaultColour, defaultColour},   // blanks and spelling count
-        {"仕事,300,1000,256;", RGB(44, 100, 0), defaultColour},
-        {"仕事,1,2,3;個人,4,5,6;\r\n", RGB(1, 2, 3), RGB(4, 5, 6)},  // two on one line
-        {"仕事,1,\r\n2,3;\r\n\r\n個人,4,5,6;", RGB(1, 2, 3), RGB(4, 5, 6)},  // split, no final line end
-        {"個人,4,5,6", defaultColour, defaultColour},                 // never completed
-        {"仕事,,x,;", RGB(0, 0, 0), defaultColour},
-        {"仕事,1,2,3,4,5;", RGB(1, 2, 3), defaultColour},
-    };
-    for (const Case& c : cases) {
-        makeEntries({L"仕事", L"個人"});
-        colourFile(c.file);
-        readCategoryColours(false);
-        EXPECT_EQ(colourOf(0), c.work) << c.file;
-        EXPECT_EQ(colourOf(1), c.home) << c.file;
-    }
-}
-
-TEST_F(CategoryColourTest, FallbackNamesTheBlankEntriesInTurn)
+TEST_F(CategoryColourTest, FallbackNamesComeFromTheFile)
 {
     makeEntries({nullptr, nullptr, nullptr, nullptr});
     colourFile("旅行,0,128,0;\r\n家族,1,2,3;\r\n");
     readCategoryColours(true);
     EXPECT_EQ(categoryColours[0].name, L"旅行");
-    EXPECT_EQ(colourOf(0), RGB(0, 128, 0));
-    EXPECT_EQ(categoryColours[1].name, L"家族");
-    EXPECT_FALSE(categoryColours[2].name.has_value());
-    EXPECT_EQ(colourOf(3), defaultColour);
-
-    // Nameless entries are not written, so the file keeps what it named.
+    EXPECT_EQ(colourOf(1), RGB(1, 2, 3));
     ASSERT_TRUE(writeCategoryColours());
     EXPECT_EQ(folder.read(categoryColourFileName), encodeText(L"旅行,0,128,0;\r\n家族,1,2,3;\r\n", codePageShiftJis));
 }

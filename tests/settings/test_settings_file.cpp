@@ -106,7 +106,9 @@ TEST_F(SettingsFileTest, EveryWrittenFieldRoundTrips)
     }
 }
 
-TEST_F(SettingsFileTest, ColourAndNumberRules)
+// The value rules themselves are in test_settings_values.cpp; here they are
+// seen to apply to what the document holds.
+TEST_F(SettingsFileTest, ColourAndNumberRulesApplyToTheDocument)
 {
     struct Case {
         const char* attributes;  // on the color and mode elements
@@ -114,19 +116,10 @@ TEST_F(SettingsFileTest, ColourAndNumberRules)
         int barEndTime;
     } cases[] = {
         {"BaseBg=\"300,250,205\"", RGB(0, 250, 205), 20},
-        {"BaseBg=\"255,250\"", RGB(255, 250, 0), 20},
-        {"BaseBg=\" 1 , 2 , 3 \"", RGB(1, 2, 3), 20},
-        {"BaseBg=\"1,2,3,4\"", RGB(1, 2, 3), 20},
-        {"BaseBg=\"12345,0,0\"", RGB(0, 0, 0), 20},  // "1234": too large
-        {"BaseBg=\"-1,x,+7\"", RGB(255, 0, 7), 20},
-        {"BaseBg=\"\"", RGB(0, 0, 0), 20},
         {"basebg=\"1,2,3\"", RGB(255, 250, 205), 20},  // keys keep their letter case
         {"BarEndTime=\"254\"", RGB(255, 250, 205), 254},
         {"BarEndTime=\"255\"", RGB(255, 250, 205), 20},
-        {"BarEndTime=\"999\"", RGB(255, 250, 205), 20},
         {"BarEndTime=\"-1\"", RGB(255, 250, 205), 255},
-        {"BarEndTime=\"12abc\"", RGB(255, 250, 205), 12},
-        {"BarEndTime=\"99999999999999\"", RGB(255, 250, 205), 20},
     };
     for (const Case& c : cases) {
         loadDocument(std::string("<mirovel><color ") + c.attributes + "/><mode " + c.attributes + "/></mirovel>");
