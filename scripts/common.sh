@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by run.sh, test.sh and mvtool: installs what the build needs, keeps the
 # project's own Wine prefixes, and builds the tree. Source it; do not run it.
 
@@ -7,12 +8,18 @@ MIROVEL_WINE=$MIROVEL_BUILD/wine
 
 # Wine's settings for every program we start: no .NET or HTML engine to look
 # for, no diagnostics. The Japanese locale that makes the ANSI code page 932 is
-# given to Wine alone (mirovel_wine); the host needs no such locale installed.
+# given to Wine alone (mirovel_wine): the scripts themselves run in whatever
+# locale the host has, so that a host without it prints no setlocale warnings.
+# The glibc locale must exist all the same (mirovel_ensure_locale): Wine
+# decodes the command line, file names and environment with its character
+# set, and without it every Japanese argument or path arrives mangled.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
-mirovel_wine() { env LC_ALL=ja_JP.UTF-8 wine "$@"; }
+mirovel_locale=ja_JP.UTF-8
+
+mirovel_wine() { env LC_ALL=$mirovel_locale wine "$@"; }
 
 mirovel_log() { printf '%s\n' "$*" >&2; }
 
@@ -21,6 +28,7 @@ mirovel_log() { printf '%s\n' "$*" >&2; }
 mirovel_packages=(
     "cmake:/usr/bin/cmake"
     "make:/usr/bin/make"
+    "g++:/usr/bin/g++"
     "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix"
     "binutils-mingw-w64-x86-64:/usr/bin/x86_64-w64-mingw32-windres"
     "wine:/usr/bin/wine-stable"
@@ -33,21 +41,59 @@ mirovel_packages=(
     "imagemagick:/usr/bin/convert-im6.q16"
     "python3:/usr/bin/python3"
     "python3-dateutil:/usr/lib/python3/dist-packages/dateutil/rrule.py"
+    "locales:/usr/share/i18n/locales/ja_JP"
 )
 
+# Installs Debian packages (as root only); apt-get update runs first, since a
+# machine that lacks something has usually never fetched the package lists.
+mirovel_apt_install() {
+    if [ "$(id -u)" != 0 ]; then
+        mirovel_log "mirovel: these packages are missing: $* (install them as root)"
+        return 1
+    fi
+    mirovel_log "mirovel: installing $*"
+    apt-get update -qq || return 1
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null || return 1
+}
+
+# The packages of the list that are missing, then the Japanese locale.
 mirovel_install_missing() {
     local missing=() entry
     for entry in "${mirovel_packages[@]}"; do
         [ -e "${entry#*:}" ] || missing+=("${entry%%:*}")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ ${#missing[@]} -gt 0 ]; then
+        mirovel_apt_install "${missing[@]}" || return 1
+    fi
+    mirovel_ensure_locale
+}
+
+# True when the host's C library knows the locale given to Wine with UTF-8 as
+# its character set (without it, `locale charmap` falls back to ASCII).
+mirovel_have_locale() {
+    [ "$(LC_ALL=$mirovel_locale locale charmap 2>/dev/null)" = UTF-8 ]
+}
+
+# Generates the Japanese UTF-8 locale when the host lacks it (a fresh Debian
+# has only C, C.UTF-8 and POSIX). Its source comes with the package locales.
+mirovel_ensure_locale() {
+    mirovel_have_locale && return 0
     if [ "$(id -u)" != 0 ]; then
-        mirovel_log "mirovel: these packages are missing: ${missing[*]} (install them as root)"
+        mirovel_log "mirovel: the locale $mirovel_locale is missing; without it Wine mangles Japanese file names and arguments."
+        mirovel_log "mirovel: as root, run: localedef -i ja_JP -f UTF-8 $mirovel_locale   (Debian package locales)"
         return 1
     fi
-    mirovel_log "mirovel: installing ${missing[*]}"
-    apt-get update -qq || return 1
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
+    if [ ! -e /usr/share/i18n/locales/ja_JP ]; then
+        mirovel_apt_install locales || return 1
+    fi
+    mirovel_log "mirovel: generating the locale $mirovel_locale (once)"
+    local output
+    output=$(localedef -i ja_JP -f UTF-8 "$mirovel_locale" 2>&1)
+    if ! mirovel_have_locale; then
+        [ -n "$output" ] && mirovel_log "$output"
+        mirovel_log "mirovel: cannot generate the locale $mirovel_locale (localedef -i ja_JP -f UTF-8 $mirovel_locale)"
+        return 1
+    fi
 }
 
 # The prefix for a screen resolution (96 unless told otherwise).
