@@ -101,27 +101,68 @@ mirovel_prefix_dir() { printf '%s/prefix-%s' "$MIROVEL_WINE" "${1:-96}"; }
 
 # Creates the prefix for a resolution when it is missing: Japanese fonts in
 # place of the Windows ones, the resolution, and no crash dialog that would
-# hold a test run.
+# hold a test run. Every step must succeed; a prefix that failed half-way is
+# removed, never marked ready, so that the next run makes it again. The
+# steps' output goes to build/wine/prefix-DPI.log.
 mirovel_ensure_prefix() {
-    local dpi=${1:-96} dir
+    local dpi=${1:-96} dir log
     dir=$(mirovel_prefix_dir "$dpi")
     [ -f "$dir/.mirovel-ready" ] && return 0
     mirovel_log "mirovel: creating the Wine prefix for $dpi dpi (once)"
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    (
-        export WINEPREFIX=$dir
-        mirovel_wine wineboot -i >/dev/null 2>&1
-        local reg="mirovel_wine reg add"
-        $reg 'HKCU\Software\Wine\Fonts\Replacements' /v "MS UI Gothic" /t REG_SZ /d "IPAGothic" /f
-        $reg 'HKCU\Software\Wine\Fonts\Replacements' /v "MS Shell Dlg" /t REG_SZ /d "IPAGothic" /f
-        $reg 'HKCU\Software\Wine\Fonts\Replacements' /v "MS Shell Dlg 2" /t REG_SZ /d "IPAGothic" /f
-        $reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-        $reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
-        $reg 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f
-        wineserver -w
-    ) >/dev/null 2>&1 || return 1
+    mirovel_discard_prefix "$dir"
+    mkdir -p "$dir" || return 1
+    log=$MIROVEL_WINE/prefix-$dpi.log
+    : >"$log"
+    if ! (export WINEPREFIX=$dir; mirovel_make_prefix "$dpi" "$dir" "$log"); then
+        mirovel_discard_prefix "$dir"
+        mirovel_log "mirovel: the Wine prefix for $dpi dpi was not made; removed it (output: $log)"
+        return 1
+    fi
     touch "$dir/.mirovel-ready"
+}
+
+# Ends whatever still runs in a prefix and removes it.
+mirovel_discard_prefix() {
+    [ -d "$1" ] || return 0
+    WINEPREFIX=$1 wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$1 timeout 20 wineserver -w >/dev/null 2>&1
+    rm -rf "$1"
+}
+
+# One step of making a prefix: LOG WHAT COMMAND...; says which step failed.
+mirovel_prefix_step() {
+    local log=$1 what=$2 status
+    shift 2
+    printf '== %s\n' "$what" >>"$log"
+    "$@" </dev/null >>"$log" 2>&1 && return 0
+    status=$?
+    mirovel_log "mirovel: making the Wine prefix failed at: $what (exit status $status)"
+    return 1
+}
+
+# One registry value as a step: LOG KEY VALUE TYPE DATA.
+mirovel_prefix_reg() {
+    mirovel_prefix_step "$1" "reg add $2 /v $3 ($5)" mirovel_wine reg add "$2" /v "$3" /t "$4" /d "$5" /f
+}
+
+# The steps: DPI DIR LOG, with WINEPREFIX naming DIR. Registry changes are on
+# disk once wineserver -w has returned; the resolution is then looked for in
+# both registry files, where the next program will read it.
+mirovel_make_prefix() {
+    local dpi=$1 dir=$2 log=$3 font file pixels
+    local replacements='HKCU\Software\Wine\Fonts\Replacements'
+    mirovel_prefix_step "$log" "wineboot -i" mirovel_wine wineboot -i || return 1
+    for font in "MS UI Gothic" "MS Shell Dlg" "MS Shell Dlg 2"; do
+        mirovel_prefix_reg "$log" "$replacements" "$font" REG_SZ IPAGothic || return 1
+    done
+    mirovel_prefix_reg "$log" 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0 || return 1
+    mirovel_prefix_reg "$log" 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD "$dpi" || return 1
+    mirovel_prefix_reg "$log" 'HKCC\Software\Fonts' LogPixels REG_DWORD "$dpi" || return 1
+    mirovel_prefix_step "$log" "wineserver -w (writing the registry)" wineserver -w || return 1
+    pixels=$(printf '"LogPixels"=dword:%08x' "$dpi")
+    for file in user.reg system.reg; do
+        mirovel_prefix_step "$log" "LogPixels $dpi in $file" grep -qF "$pixels" "$dir/$file" || return 1
+    done
 }
 
 # Starts a persistent Wine server for a prefix, with Wine's own background
