@@ -168,15 +168,71 @@ mirovel_make_prefix() {
 # Starts a persistent Wine server for a prefix, with Wine's own background
 # programs already running, so that a program start costs little and no
 # background program holds on to the output of the first program started.
+# Fails when the prefix already has a server (wineserver -p then exits 2).
 mirovel_start_server() {
     local dir
     dir=$(mirovel_prefix_dir "${1:-96}")
-    WINEPREFIX=$dir wineserver -p
+    WINEPREFIX=$dir wineserver -p || return 1
     WINEPREFIX=$dir mirovel_wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 mirovel_stop_server() {
     WINEPREFIX=$(mirovel_prefix_dir "${1:-96}") wineserver -k 2>/dev/null
+}
+
+# Waits at most SECONDS (20 unless told) for the prefix's Wine server to end;
+# fails when it is still up then. A server outlives its last program by a few
+# seconds, and a program started meanwhile joins it: on a display other than
+# the one the server's desktop was made for, its window never shows.
+mirovel_wait_server_end() {
+    local dir
+    dir=$(mirovel_prefix_dir "${1:-96}")
+    [ -d "$dir" ] || return 0
+    WINEPREFIX=$dir timeout "${2:-20}" wineserver -w >/dev/null 2>&1
+}
+
+# A value of a process's environment: PID NAME.
+mirovel_process_env() {
+    tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p" | head -n 1
+}
+
+# The pid of the prefix's running Wine server, if it has one. The server
+# works in a folder of its own named after the prefix's device and inode.
+mirovel_server_pid() {
+    local dir folder pid
+    dir=$(mirovel_prefix_dir "${1:-96}")
+    [ -d "$dir" ] || return 1
+    folder=$(stat -c '%d %i' "$dir" | { read -r dev ino; printf 'server-%x-%x' "$dev" "$ino"; })
+    for pid in $(pgrep '^wineserver'); do
+        case $(readlink "/proc/$pid/cwd" 2>/dev/null) in
+            */"$folder") echo "$pid"; return 0 ;;
+        esac
+    done
+    return 1
+}
+
+# The pids of the Windows programs named NAME (Mirovele.exe) that run in the
+# prefix for a resolution: NAME [DPI]. A Wine process's first argument is the
+# program it runs and its environment names the prefix; the scripts that
+# merely mention the name, and the companion, are not such processes.
+mirovel_program_pids() {
+    local name=$1 dir pid exe program prefix found=1
+    dir=$(mirovel_prefix_dir "${2:-96}")
+    [ -d "$dir" ] || return 1
+    for pid in $(pgrep -i -f -- "$name"); do
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+        case ${exe##*/} in wine | wine64 | wine-preloader | wine64-preloader) ;; *) continue ;; esac
+        program=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1)
+        program=${program##*[/\\]}
+        [ "${program,,}" = "${name,,}" ] || continue
+        prefix=$(mirovel_process_env "$pid" WINEPREFIX)
+        [ -n "$prefix" ] || continue
+        [[ $prefix = /* ]] || prefix=$(readlink "/proc/$pid/cwd")/$prefix
+        [ "$prefix" -ef "$dir" ] || continue
+        echo "$pid"
+        found=0
+    done
+    return $found
 }
 
 mirovel_build() {
