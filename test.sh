@@ -3,7 +3,7 @@
 # on a virtual display. Ends with CTest's summary; non-zero when anything fails.
 set -u
 source "$(dirname "$0")/scripts/common.sh"
-cd "$MIROVEL_ROOT"
+cd "$MIROVEL_ROOT" || exit 1
 
 mirovel_install_missing || exit 1
 mkdir -p "$MIROVEL_BUILD"
