@@ -3,7 +3,6 @@
 #include "app/main_window.h"
 #include "base/handles.h"
 #include "calendar/appointment.h"
-#include "platform/device_screen.h"
 #include "platform/shell/aygshell.h"
 #include "render/scaling.h"
 #include "res/resource.h"
@@ -119,10 +118,9 @@ void drawDayListItem(const DRAWITEMSTRUCT& item)
     if (entry) {
         drawTimes(dc, row, *entry);
         std::wstring text = rowText(*entry->appointment);
-        SIZE screen = deviceScreenSize();
         RECT clip = row;
         int y = row.top;
-        if (screen.cy > screen.cx) {
+        if (!mainLandscape) {
             clip.left = row.left + scaleX(80);
         } else {
             clip.left = row.left + scaleX(10);

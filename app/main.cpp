@@ -8,7 +8,6 @@
 #include "calendar/month_grid.h"
 #include "platform/shell/aygshell.h"
 #include "render/backgrounds.h"
-#include "render/day_info.h"
 #include "render/image_lists.h"
 #include "render/month_paint.h"
 #include "res/resource.h"
@@ -48,9 +47,7 @@ int openStoresAndShowToday(HWND window)
         return failure;
     monthGrid.cursor = noCursor;
     buildMonth(localNow());
-    paintMonth();
-    paintDayInfo();
-    moveCursorFrame(noCursor);
+    paintMonthView(noCursor);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "render/backgrounds.h"
 #include "render/day_info.h"
 #include "render/image_lists.h"
+#include "render/month_layout.h"
 #include "render/scaling.h"
 #include "res/resource.h"
 #include "settings/settings.h"
@@ -23,13 +24,14 @@ HMENU mainSoftKeyMenu = nullptr;
 HWND mainMenuBar = nullptr;
 SHACTIVATEINFO mainActivateInfo = {};
 HWND monthPicture = nullptr;
+bool mainLandscape = false;
 
 namespace {
 
-int gridBottom()
-{
-    return Settings.TimeBarHeight + 6 * Settings.MDayCellHeight + Settings.MHeadCellHeight + 20;
-}
+// The heading's font: the size and weight the device's own window font has,
+// in the program's face, scaled with the screen like everything else.
+const int headingWeight = 700;
+const int headingPoints = 9;
 
 int menuBarHeight()
 {
@@ -86,14 +88,19 @@ void onDestroy()
 
 void onSize(int width, int height)
 {
-    MoveWindow(GetDlgItem(mainWindow, IDC_NEXT_MONTH), width - scaleX(40), 0, scaleX(40), scaleY(20), TRUE);
-    if (width > height) {
-        SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(28));
-        MoveWindow(dayList, scaleX(240), scaleY(20), width - scaleX(240), height - scaleY(20), TRUE);
+    const MonthLayout layout = monthLayout();
+    MoveWindow(GetDlgItem(mainWindow, IDC_NEXT_MONTH), width - scaleX(layout.buttonWidth), 0,
+               scaleX(layout.buttonWidth), scaleY(layout.headingHeight), TRUE);
+    // The rows are drawn for the same orientation as the list is laid out.
+    mainLandscape = width > height;
+    if (mainLandscape) {
+        SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(landscapeRowHeight));
+        const int left = scaleX(layout.screenWidth), top = scaleY(layout.headingHeight);
+        MoveWindow(dayList, left, top, width - left, height - top, TRUE);
     } else {
-        SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(14));
-        const int top = scaleY(gridBottom());
-        MoveWindow(dayList, 0, top, scaleX(240), height - top, TRUE);
+        SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(portraitRowHeight));
+        const int top = scaleY(layout.portraitListTop);
+        MoveWindow(dayList, 0, top, scaleX(layout.screenWidth), height - top, TRUE);
     }
 }
 
@@ -214,23 +221,24 @@ void fitAboveMenuBar(HWND window, HWND menuBar)
 
 void createMainChildren(HWND window)
 {
-    const int W = Settings.MDayCellWidth;
-    const int pictureHeight = Settings.MHeadCellHeight + 6 * Settings.MDayCellHeight + Settings.TimeBarHeight;
+    const MonthLayout layout = monthLayout();
     auto child = [&](const wchar_t* cls, DWORD style, int x, int y, int w, int h, int id) {
         return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, window,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), appInstance, nullptr);
     };
-    child(L"Button", WS_BORDER | BS_OWNERDRAW, 0, 0, scaleX(40), scaleY(20), IDC_PREV_MONTH);
-    child(L"Button", WS_BORDER | BS_OWNERDRAW, scaleX(200), 0, scaleX(40), scaleY(20), IDC_NEXT_MONTH);
-    monthPicture = child(L"Static", SS_BITMAP, scaleX(25), scaleY(20), scaleX(7 * W), scaleY(pictureHeight),
-                         IDC_MONTH_PICTURE);
+    const int buttonWidth = scaleX(layout.buttonWidth), buttonHeight = scaleY(layout.headingHeight);
+    child(L"Button", WS_BORDER | BS_OWNERDRAW, 0, 0, buttonWidth, buttonHeight, IDC_PREV_MONTH);
+    child(L"Button", WS_BORDER | BS_OWNERDRAW, scaleX(layout.screenWidth - layout.buttonWidth), 0, buttonWidth,
+          buttonHeight, IDC_NEXT_MONTH);
+    const Box& picture = layout.picture;
+    monthPicture = child(L"Static", SS_BITMAP, scaleX(picture.left), scaleY(picture.top), scaleX(picture.width()),
+                         scaleY(picture.height()), IDC_MONTH_PICTURE);
     RECT frame;
     GetWindowRect(window, &frame);
-    const int top = scaleY(gridBottom());
+    const int top = scaleY(layout.portraitListTop);
     dayList = child(L"Listbox",
                     WS_BORDER | WS_VSCROLL | LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                    0, top,
-                    scaleX(240), (frame.bottom - frame.top) - menuBarHeight() - top, IDC_DAY_LIST);
+                    0, top, scaleX(layout.screenWidth), (frame.bottom - frame.top) - menuBarHeight() - top, IDC_DAY_LIST);
     dayListSavedProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(dayList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dayListProc)));
     setDayListRefill(refillDayList);
@@ -240,17 +248,18 @@ void paintMainHeader(HWND window)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    RECT frame;
-    GetWindowRect(window, &frame);
+    // The whole client area: the children clip themselves out of it.
+    RECT client;
+    GetClientRect(window, &client);
     {
         SelectGuard brush(dc, baseBrush);
-        PatBlt(dc, 0, 0, frame.right, frame.bottom, PATCOPY);
+        PatBlt(dc, 0, 0, client.right, client.bottom, PATCOPY);
     }
     wchar_t heading[20];
     std::swprintf(heading, 20, L"%4d年%2d月", monthGrid.displayedMonth.wYear, monthGrid.displayedMonth.wMonth);
-    RECT client;
-    GetClientRect(window, &client);
-    RECT line = {client.left, 0, client.right, scaleY(20)};
+    RECT line = {client.left, 0, client.right, scaleY(monthLayout().headingHeight)};
+    OwnedFont font(createPointFont(dc, Settings.BaseFontName, headingWeight, headingPoints));
+    SelectGuard selectedFont(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, Settings.YMHeadFg);
     DrawTextW(dc, heading, -1, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

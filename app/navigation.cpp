@@ -6,9 +6,9 @@
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
+#include "render/month_layout.h"
 #include "render/month_paint.h"
 #include "render/scaling.h"
-#include "settings/settings.h"
 #include "store/month_query.h"
 
 namespace {
@@ -36,10 +36,7 @@ void stayAtEdge(int oldCell)
 
 void paintAfterChange(int oldCell, int mode)
 {
-    paintMonth();
-    paintDayInfo();
-    if (mode != ModeWeekKeyStep && mode != ModeWeekButton)
-        moveCursorFrame(oldCell);
+    paintMonthView(oldCell, mode != ModeWeekKeyStep && mode != ModeWeekButton);
 }
 
 } // namespace
@@ -147,10 +144,7 @@ void cursorMoved(int oldCell)
 void refreshMonth(bool quiet)
 {
     buildMonth(monthGrid.displayedMonth);
-    paintMonth();
-    paintDayInfo();
-    if (!quiet)
-        moveCursorFrame(noCursor);
+    paintMonthView(noCursor, !quiet);
 }
 
 void goToDate(int oldCell, const SYSTEMTIME& date, bool quiet, int day)
@@ -163,10 +157,7 @@ void goToDate(int oldCell, const SYSTEMTIME& date, bool quiet, int day)
     else if (monthGrid.cursor == noCursor)
         // Today lies outside the month built: the cursor starts on the 1st.
         monthGrid.cursor = static_cast<short>(cellOfDay(1));
-    paintMonth();
-    paintDayInfo();
-    if (!quiet)
-        moveCursorFrame(oldCell);
+    paintMonthView(oldCell, !quiet);
 }
 
 void goToToday(HWND window, bool quiet)
@@ -214,22 +205,23 @@ void nextMonthInWeek(HWND window, int mode)
 
 int hitTestMonth(HWND window, int x, int y)
 {
-    const int W = Settings.MDayCellWidth, H = Settings.MDayCellHeight;
-    const int Hd = Settings.MHeadCellHeight, T = Settings.TimeBarHeight;
-    const bool inGrid =
-        scaleX(25) < x && x < scaleX(7 * W + 25) && scaleY(Hd + 20) < y && y < scaleY(6 * H + Hd + 20);
+    const MonthLayout layout = monthLayout();
+    const Box& picture = layout.picture;
+    const int grid = layout.headerHeight + 6 * layout.cellHeight;  // the six rows' bottom in the picture
+    const bool inGrid = scaleX(picture.left) < x && x < scaleX(picture.right) &&
+                        scaleY(picture.top + layout.headerHeight) < y && y < scaleY(picture.top + grid);
     if (!inGrid) {
         RECT windowRect, barRect{};
         GetWindowRect(window, &windowRect);
         if (mainMenuBar)
             GetWindowRect(mainMenuBar, &barRect);
         const int bottom = (windowRect.bottom - windowRect.top) - (barRect.bottom - barRect.top);
-        if (0 < x && x < scaleX(240) && scaleY(6 * H + T + Hd + 20) < y && y < bottom)
+        if (0 < x && x < scaleX(layout.screenWidth) && scaleY(layout.portraitListTop) < y && y < bottom)
             return 2;
         return 0;
     }
-    const int row = (y - scaleY(20) - scaleY(Hd)) / scaleY(H);
-    const int column = (x - scaleX(25)) / scaleX(W);
+    const int row = (y - scaleY(picture.top) - scaleY(layout.headerHeight)) / scaleY(layout.cellHeight);
+    const int column = (x - scaleX(picture.left)) / scaleX(layout.cellWidth);
     if (row < 0 || row > 5 || column < 0 || column > 6)
         return 0;
     const int cell = row * 7 + column;

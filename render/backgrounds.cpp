@@ -2,6 +2,7 @@
 
 #include "base/handles.h"
 #include "calendar/month_grid.h"
+#include "render/month_layout.h"
 #include "render/scaling.h"
 #include "settings/settings.h"
 
@@ -97,7 +98,8 @@ void makeBlankImage(HDC windowDC, HDC dc, HBITMAP& image, int width, int height)
 
 void drawFrameOnMonth(HDC dc, int cell, COLORREF colour)
 {
-    drawCellFrame(dc, Settings.MDayCellWidth * (cell % 7), Settings.MDayCellHeight * (cell / 7), colour, true);
+    const Box box = monthLayout().dayCell(cell);
+    drawCellFrame(dc, box.left, box.top, colour, false);
 }
 
 } // namespace
@@ -149,7 +151,8 @@ bool buildBackgrounds(HWND window)
     for (const CellBackground& cell : cells)
         makeCellBackground(windowDC, dc, cell);
 
-    makeBlankImage(windowDC, dc, monthImage, 7 * W, Hd + 6 * H + Settings.TimeBarHeight);
+    const Box picture = monthLayout().picture;
+    makeBlankImage(windowDC, dc, monthImage, picture.width(), picture.height());
     makeBlankImage(windowDC, dc, weekStripImage, 7 * W, 2 * (H + Hd));
     makeBlankImage(windowDC, dc, wideWeekStripImage, 7 * (isLongScreen() ? 50 : 40), 2 * (H + Hd));
     return true;

@@ -3,6 +3,7 @@
 #include "base/handles.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
+#include "render/month_layout.h"
 #include "render/scaling.h"
 #include "render/time_layout.h"
 #include "settings/settings.h"
@@ -54,12 +55,11 @@ void paintDayText(HDC dc, const DayCell& cell, int X, int Y, int right, int bott
     }
 }
 
-void paintBar(HDC dc, const DayEntry& entry, int base, int bandBottom)
+void paintBar(HDC dc, const DayEntry& entry, const Box& band)
 {
-    const int R = 7 * Settings.MDayCellWidth - hourScaleInset;
-    const BarPlacement bar = placeBar(entry, hourScaleInset, R);
-    const int y1 = scaleY(base + 27 - (bar.thin ? thinBar : fullBar));
-    const int y2 = bandBottom;
+    const BarPlacement bar = placeBar(entry, band.left, band.right);
+    const int y1 = scaleY(band.bottom - (bar.thin ? thinBar : fullBar));
+    const int y2 = scaleY(band.bottom);
     OwnedBrush brush(CreateSolidBrush(entry.appointment->colour));
     fillPixels(dc, scaleX(bar.left), y1, scaleX(bar.right), y2, brush);
     if (!bar.leftArrow && !bar.rightArrow)
@@ -67,43 +67,44 @@ void paintBar(HDC dc, const DayEntry& entry, int base, int bandBottom)
     SelectGuard selected(dc, brush);
     const int middle = y2 - (y2 - y1) / 2;
     if (bar.leftArrow) {
-        const POINT head[] = {{scaleX(hourScaleInset), y1}, {scaleX(hourScaleInset), y2}, {scaleX(arrowTip), middle}};
+        const POINT head[] = {{scaleX(band.left), y1}, {scaleX(band.left), y2}, {scaleX(arrowTip), middle}};
         Polygon(dc, head, 3);
     }
     if (bar.rightArrow) {
-        const POINT head[] = {{scaleX(R), y1}, {scaleX(R), y2}, {scaleX(R + hourScaleInset - arrowTip), middle}};
+        const int tip = band.right + hourScaleInset - arrowTip;
+        const POINT head[] = {{scaleX(band.right), y1}, {scaleX(band.right), y2}, {scaleX(tip), middle}};
         Polygon(dc, head, 3);
     }
 }
 
-void paintTimeBar(HDC dc, const DayCell& cell)
+void paintTimeBar(HDC dc, const DayCell& cell, const MonthLayout& layout)
 {
-    const int W = Settings.MDayCellWidth;
-    const int base = Settings.MHeadCellHeight + 6 * Settings.MDayCellHeight;
-    const int left = scaleX(hourScaleInset);
-    const int right = scaleX(7 * W - hourScaleInset);
-    const int top = scaleY(base + 17);
-    const int bottom = scaleY(base + 27);
+    const Box& band = layout.dayBar;
+    const RECT pixels = pixelsOf(band);
     SelectGuard pen(dc, GetStockObject(BLACK_PEN));
     {
-        OwnedBrush band(CreateSolidBrush(Settings.TimeBarBg));
-        fillPixels(dc, left, top, right, bottom, band);
+        OwnedBrush fill(CreateSolidBrush(Settings.TimeBarBg));
+        fillPixels(dc, pixels.left, pixels.top, pixels.right, pixels.bottom, fill);
         OwnedBrush zones(CreateSolidBrush(Settings.BaseBg));
-        fillPixels(dc, scaleX(arrowTip), top, left, bottom, zones);
-        fillPixels(dc, right, top, scaleX(7 * W - arrowZoneEnd), bottom, zones);
+        fillPixels(dc, scaleX(arrowTip), pixels.top, pixels.left, pixels.bottom, zones);
+        fillPixels(dc, pixels.right, pixels.top, scaleX(layout.hourScale.right - arrowZoneEnd), pixels.bottom, zones);
     }
     if (cell.appointmentCount > 0)
         for (const DayEntry& entry : cell.appointments)
             if (entry.appointment)
-                paintBar(dc, entry, base, bottom);
+                paintBar(dc, entry, band);
 
-    const POINT outline[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+    const POINT outline[] = {{pixels.left, pixels.top},
+                             {pixels.right, pixels.top},
+                             {pixels.right, pixels.bottom},
+                             {pixels.left, pixels.bottom},
+                             {pixels.left, pixels.top}};
     Polyline(dc, outline, 5);
     // The ticks again, over the bars; the labels above stay as paintMonth drew them.
     for (int h = Settings.BarStartTime; h <= Settings.BarEndTime; ++h) {
-        const int x = scaleX(hourPosition(h, W));
-        MoveToEx(dc, x, top, nullptr);
-        LineTo(dc, x, scaleY(base + 19));
+        const int x = scaleX(hourPosition(h, layout.cellWidth));
+        MoveToEx(dc, x, pixels.top, nullptr);
+        LineTo(dc, x, scaleY(band.top + hourTickLength));
     }
 }
 
@@ -114,19 +115,17 @@ void paintDayInfo()
     if (monthGrid.cursor < 0 || monthGrid.cursor >= cellCount)
         return;
     const DayCell& cell = monthGrid.cells[monthGrid.cursor];
-    const int W = Settings.MDayCellWidth;
-    const int X = scaleX(2 * W);
-    const int Y = scaleY(Settings.MHeadCellHeight + 5 * Settings.MDayCellHeight);
-    const int right = scaleX(7 * W);
-    const int bottom = scaleY(Settings.MHeadCellHeight + 6 * Settings.MDayCellHeight);
+    const MonthLayout layout = monthLayout();
+    const RECT panel = pixelsOf(layout.panel);
+    const int X = panel.left, Y = panel.top, right = panel.right, bottom = panel.bottom;
     {
         MemoryDC dc(nullptr);
         SelectGuard image(dc, monthImage);
         SetBkMode(dc, TRANSPARENT);
-        OwnedBrush panel(CreateSolidBrush(Settings.DayBgBtm));
-        fillPixels(dc, X + 1, Y + 1, right - 2, bottom - 2, panel);
+        OwnedBrush fill(CreateSolidBrush(Settings.DayBgBtm));
+        fillPixels(dc, X + 1, Y + 1, right - 2, bottom - 2, fill);
         paintDayText(dc, cell, X, Y, right, bottom);
-        paintTimeBar(dc, cell);
+        paintTimeBar(dc, cell, layout);
     }
     if (dayListRefill)
         dayListRefill(cell);

@@ -2,6 +2,8 @@
 
 #include "base/handles.h"
 #include "render/backgrounds.h"
+#include "render/day_info.h"
+#include "render/month_layout.h"
 #include "render/scaling.h"
 #include "render/time_layout.h"
 #include "settings/settings.h"
@@ -42,28 +44,23 @@ void line(HDC dc, int x0, int y0, int x1, int y1)
     LineTo(dc, x1, y1);
 }
 
-void paintHeader(HDC target, HDC source)
+void paintHeader(HDC target, HDC source, const MonthLayout& layout)
 {
-    const int W = Settings.MDayCellWidth;
-    const int Hd = Settings.MHeadCellHeight;
     OwnedFont font(createPointFont(target, Settings.BaseFontName, headWeight, Settings.FSHead));
     SelectGuard selectedFont(target, font);
     TextColourGuard colour(target, Settings.WeekDayFg);
     SelectObject(source, headerCellImage);
     for (int c = 0; c < 7; ++c) {
-        BitBlt(target, scaleX(c * W), 0, scaleX(W), scaleY(Hd), source, 0, 0, SRCCOPY);
+        RECT box = pixelsOf(layout.headerCell(c));
+        BitBlt(target, box.left, box.top, scaleX(layout.cellWidth), scaleY(layout.headerHeight), source, 0, 0, SRCCOPY);
         const int weekday = weekdayOfColumn(c);
         SetTextColor(target, weekdayColour(weekday));
-        RECT box = {scaleX(c * W), 0, scaleX(c * W + W), scaleY(Hd)};
         DrawTextW(target, weekdayNames[weekday], -1, &box, DT_CENTER);
     }
 }
 
-void paintDays(HDC target, HDC source)
+void paintDays(HDC target, HDC source, const MonthLayout& layout)
 {
-    const int W = Settings.MDayCellWidth;
-    const int H = Settings.MDayCellHeight;
-    const int Hd = Settings.MHeadCellHeight;
     OwnedFont font(createPointFont(target, Settings.BaseFontName, dayNumberWeight, Settings.FSMonDay));
     SelectGuard selectedFont(target, font);
     TextColourGuard colour(target, Settings.WeekDayFg);
@@ -72,12 +69,12 @@ void paintDays(HDC target, HDC source)
             const DayCell& cell = monthGrid.cells[7 * r + c];
             if (cell.kind != CellInMonth)
                 continue;
+            RECT box = pixelsOf(layout.dayCell(7 * r + c));
             SelectObject(source, cell.isToday ? todayCellImage : dayCellImage);
-            BitBlt(target, scaleX(c * W), scaleY(Hd + r * H), scaleX(W), scaleY(H), source, 0, 0, SRCCOPY);
+            BitBlt(target, box.left, box.top, scaleX(layout.cellWidth), scaleY(layout.cellHeight), source, 0, 0, SRCCOPY);
             SetTextColor(target, cell.isHoliday ? Settings.HolidayFg : weekdayColour(weekdayOfColumn(c)));
             wchar_t number[4];
             std::swprintf(number, 4, L"%2d", cell.day);
-            RECT box = {scaleX(c * W), scaleY(Hd + r * H), scaleX(c * W + W), scaleY(Hd + r * H + H)};
             DrawTextW(target, number, -1, &box, DT_CENTER);
             if (cell.appointmentCount > 0)
                 drawCellTimeStrip(target, cell, c, r);
@@ -87,44 +84,40 @@ void paintDays(HDC target, HDC source)
 
 // The day information panel's empty, raised frame over columns 2 to 6 of the
 // sixth row; paintDayInfo fills it.
-void paintPanelFrame(HDC dc)
+void paintPanelFrame(HDC dc, const MonthLayout& layout)
 {
-    const int W = Settings.MDayCellWidth;
-    const int top = scaleY(Settings.MHeadCellHeight + 5 * Settings.MDayCellHeight);
-    const int bottom = scaleY(Settings.MHeadCellHeight + 6 * Settings.MDayCellHeight);
-    const int left = scaleX(2 * W);
-    const int right = scaleX(7 * W);
-    OwnedBrush panel(CreateSolidBrush(Settings.DayBgBtm));
-    fillPixels(dc, left, top, right, bottom, panel);
+    const RECT panel = pixelsOf(layout.panel);
+    OwnedBrush fill(CreateSolidBrush(Settings.DayBgBtm));
+    fillPixels(dc, panel.left, panel.top, panel.right, panel.bottom, fill);
 
     OwnedPen white(CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
     {
         SelectGuard pen(dc, white);
-        line(dc, left, top, right, top);
-        line(dc, left, top, left, bottom);
+        line(dc, panel.left, panel.top, panel.right, panel.top);
+        line(dc, panel.left, panel.top, panel.left, panel.bottom);
     }
     SelectGuard pen(dc, GetStockObject(BLACK_PEN));
-    line(dc, left, bottom, right, bottom);  // the hour scale's first row
-    line(dc, right - 1, top, right - 1, bottom);
+    line(dc, panel.left, panel.bottom, panel.right, panel.bottom);  // the hour scale's first row
+    line(dc, panel.right - 1, panel.top, panel.right - 1, panel.bottom);
 }
 
-void paintHourScale(HDC dc)
+void paintHourScale(HDC dc, const MonthLayout& layout)
 {
-    const int W = Settings.MDayCellWidth;
     const int S = Settings.BarStartTime;
     const int E = Settings.BarEndTime;
-    const int base = Settings.MHeadCellHeight + 6 * Settings.MDayCellHeight;
+    const int base = layout.hourScale.top;
+    const int tickBottom = layout.dayBar.top + hourTickLength;
     SelectGuard pen(dc, GetStockObject(BLACK_PEN));
     OwnedFont font(createPointFont(dc, Settings.BaseFontName, hourLabelWeight, Settings.FSTimeBar));
     SelectGuard selectedFont(dc, font);
     TextColourGuard colour(dc, Settings.YMHeadFg);
     for (int h = S; h <= E; ++h) {
-        const int x = hourPosition(h, W);
-        line(dc, scaleX(x), scaleY(base + 17), scaleX(x), scaleY(base + 19));
+        const int x = hourPosition(h, layout.cellWidth);
+        line(dc, scaleX(x), scaleY(layout.dayBar.top), scaleX(x), scaleY(tickBottom));
         if (h % 3 == 0 || h == S || h == E) {
             wchar_t label[4];
             std::swprintf(label, 4, L"%2d", h);
-            RECT box = {scaleX(x - 5), scaleY(base + 3), scaleX(x + 6), scaleY(base + 17)};
+            RECT box = {scaleX(x - 5), scaleY(base + 3), scaleX(x + 6), scaleY(layout.dayBar.top)};
             DrawTextW(dc, label, -1, &box, 0);
         }
     }
@@ -134,8 +127,7 @@ void paintHourScale(HDC dc)
 
 void paintMonth()
 {
-    const int W = Settings.MDayCellWidth;
-    const int height = Settings.MHeadCellHeight + 6 * Settings.MDayCellHeight + Settings.TimeBarHeight;
+    const MonthLayout layout = monthLayout();
     MemoryDC target(nullptr);
     MemoryDC source(nullptr);
     SelectGuard targetImage(target, monthImage);
@@ -143,30 +135,35 @@ void paintMonth()
     SetBkMode(target, TRANSPARENT);
     {
         SelectGuard brush(target, baseBrush);
-        PatBlt(target, 0, 0, scaleX(7 * W), scaleY(height), PATCOPY);
+        PatBlt(target, 0, 0, scaleX(layout.picture.width()), scaleY(layout.picture.height()), PATCOPY);
     }
-    paintHeader(target, source);
-    paintDays(target, source);
-    paintPanelFrame(target);
-    paintHourScale(target);
+    paintHeader(target, source, layout);
+    paintDays(target, source, layout);
+    paintPanelFrame(target, layout);
+    paintHourScale(target, layout);
 }
 
 void drawCellTimeStrip(HDC dc, const DayCell& cell, int c, int r)
 {
-    const int W = Settings.MDayCellWidth;
-    const int H = Settings.MDayCellHeight;
-    const int B = c * W;
-    const int u = Settings.MHeadCellHeight + r * H;
-    const int L = B + 4;
-    const int R = B + W - 4;
-    const int bottom = scaleY(u + H - 2);
-    fillPixels(dc, scaleX(L), scaleY(u + H - 5), scaleX(R), bottom, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const Box box = monthLayout().dayCell(7 * r + c);
+    const int L = box.left + 4;
+    const int R = box.right - 4;
+    const int bottom = scaleY(box.bottom - 2);
+    fillPixels(dc, scaleX(L), scaleY(box.bottom - 5), scaleX(R), bottom, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     for (const DayEntry& entry : cell.appointments) {
         if (!entry.appointment)
             continue;
         const BarPlacement bar = placeBar(entry, L, R);
         const int thickness = bar.thin ? 1 : 3;
         OwnedBrush brush(CreateSolidBrush(entry.appointment->colour));
-        fillPixels(dc, scaleX(bar.left), scaleY(u + H - 2 - thickness), scaleX(bar.right), bottom, brush);
+        fillPixels(dc, scaleX(bar.left), scaleY(box.bottom - 2 - thickness), scaleX(bar.right), bottom, brush);
     }
+}
+
+void paintMonthView(int previousCursor, bool cursorFrame)
+{
+    paintMonth();
+    paintDayInfo();
+    if (cursorFrame)
+        moveCursorFrame(previousCursor);
 }

@@ -18,3 +18,9 @@ void paintMonth();
 // The small time strip at the foot of the day cell at column c, row r, with
 // one bar per appointment of the day, drawn into dc (the month picture).
 void drawCellTimeStrip(HDC dc, const DayCell& cell, int c, int r);
+
+// The month picture as it is shown once the month is built: paintMonth, the
+// day information panel (paintDayInfo), then with `cursorFrame` the cursor
+// frame moved from the cell `previousCursor` (noCursor: none) to the
+// cursor's. Month changes made from the week view leave the frame off.
+void paintMonthView(int previousCursor, bool cursorFrame = true);

@@ -55,6 +55,11 @@ int scaleY(int n)
     return scaleForDpi(n, logPixelsY());
 }
 
+RECT pixelsOf(const Box& box)
+{
+    return {scaleX(box.left), scaleY(box.top), scaleX(box.right), scaleY(box.bottom)};
+}
+
 bool isLandscapeSize(SIZE screen)
 {
     return screen.cx >= screen.cy;

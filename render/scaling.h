@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/dpi.h"
+#include "render/month_layout.h"
 
 #include <windows.h>
 
@@ -18,6 +19,9 @@ int logPixelsY();
 // vertical ones with scaleY.
 int scaleX(int n);
 int scaleY(int n);
+
+// A box of layout units in pixels, each edge scaled as a whole.
+RECT pixelsOf(const Box& box);
 
 // The shape of the device screen (its size in pixels) that picks a layout.
 bool isLandscape();   // at least as wide as high

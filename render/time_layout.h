@@ -9,6 +9,8 @@
 // The hour scale and the day time bar run from this many units after the
 // month picture's left edge to as many before its right edge.
 const int hourScaleInset = 9;
+// The hour ticks reach this many units down from the top of the day time bar.
+const int hourTickLength = 2;
 
 // The offset of time t (hours, with the minutes as a fraction) within a span
 // of `span` units that stands for the hours S to E: negative before S, beyond

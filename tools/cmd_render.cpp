@@ -4,7 +4,6 @@
 #include "base/clock.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
-#include "render/day_info.h"
 #include "render/month_paint.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -63,9 +62,7 @@ int runRender(int argc, wchar_t** argv)
         monthGrid.cursor = static_cast<short>(cellOfDay(cursorDay));
     else if (monthGrid.cursor == noCursor)
         monthGrid.cursor = static_cast<short>(cellOfDay(1));
-    paintMonth();
-    paintDayInfo();
-    moveCursorFrame(noCursor);
+    paintMonthView(noCursor);
 
     const bool written = writeBmp(monthImage, args.positional[1]);
     if (args.option(L"--dir"))
