@@ -10,7 +10,9 @@
 #include <windowsx.h>
 
 #include <cwchar>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 HWND dayList = nullptr;
 WNDPROC dayListSavedProc = nullptr;
@@ -82,14 +84,33 @@ void refillDayList(const DayCell& cursorDay)
 {
     if (!dayList)
         return;
-    // One redraw at the end rather than one for every row added.
-    SendMessageW(dayList, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(dayList, LB_RESETCONTENT, 0, 0);
+    // The rows the list already has take the new entries, so that a day
+    // with as many appointments as the last one costs no row made or
+    // removed; the list is drawn once when all rows are in place. It then
+    // shows the day from its first row, with nothing selected, as a list
+    // emptied and filled again would.
+    std::vector<LPARAM> rows;
     if (cursorDay.appointmentCount >= 1)
         for (const DayEntry& entry : cursorDay.appointments)
-            SendMessageW(dayList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&entry));
-    SendMessageW(dayList, LB_ADDSTRING, 0, 0);  // the empty last row
-    SendMessageW(dayList, WM_SETREDRAW, TRUE, 0);
+            rows.push_back(reinterpret_cast<LPARAM>(&entry));
+    rows.push_back(0);  // the empty last row
+    LRESULT count = SendMessageW(dayList, LB_GETCOUNT, 0, 0);
+    if (count < 0)
+        count = 0;
+    const size_t kept = std::min(rows.size(), static_cast<size_t>(count));
+    const bool resized = kept != rows.size() || kept != static_cast<size_t>(count);
+    if (resized)
+        SendMessageW(dayList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(dayList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    for (size_t row = 0; row < kept; ++row)
+        SendMessageW(dayList, LB_SETITEMDATA, row, rows[row]);
+    for (LRESULT row = count - 1; row >= static_cast<LRESULT>(kept); --row)
+        SendMessageW(dayList, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    for (size_t row = kept; row < rows.size(); ++row)
+        SendMessageW(dayList, LB_ADDSTRING, 0, rows[row]);
+    SendMessageW(dayList, LB_SETTOPINDEX, 0, 0);
+    if (resized)
+        SendMessageW(dayList, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(dayList, nullptr, TRUE);
 }
 

@@ -60,12 +60,29 @@ int thirdMonday(int year, int month)
     return w == 1 ? 15 : w == 0 ? 16 : 23 - w;
 }
 
-// The approximation of the equinox days; both floors go towards minus
-// infinity, so years before 2000 subtract a negative leap term.
-int equinoxDay(int year, double c)
+// The equinox days, as the national observatory's approximations give them:
+// the law names the day of the astronomical equinox, which the observatory
+// announces each year. Up to 2099 the long-used formula (both floors go
+// towards minus infinity, so years before 2000 subtract a negative leap
+// term); for 2100 to 2150 the constants published for that century. Beyond
+// 2150 no approximation is published, and no day is given rather than a
+// wrong one.
+enum Equinox { Vernal, Autumnal };
+
+const int lastEquinoxYear = 2150;
+
+int equinoxDay(int year, Equinox which)
 {
-    double u = year - 2000.0;
-    return static_cast<int>(std::floor(c + 0.2421904 * u - std::floor(u * 0.25)));
+    if (year <= 2099) {
+        const double c = which == Vernal ? 20.69115 : 23.09;
+        const double u = year - 2000.0;
+        return static_cast<int>(std::floor(c + 0.2421904 * u - std::floor(u * 0.25)));
+    }
+    if (year > lastEquinoxYear)
+        return 0;
+    const double c = which == Vernal ? 21.8510 : 24.2488;
+    const int u = year - 1980;
+    return static_cast<int>(c + 0.242194 * u) - u / 4;
 }
 
 // The holidays the Act names for a month (substitute and national holidays
@@ -90,7 +107,8 @@ NamedDays namedHolidays(int y, int m)
         break;
     case 3:
         if (y >= 1949)
-            list.add(equinoxDay(y, 20.69115), HolidayVernalEquinox);
+            if (int day = equinoxDay(y, Vernal))
+                list.add(day, HolidayVernalEquinox);
         break;
     case 4:
         if (y >= 1949)
@@ -130,7 +148,8 @@ NamedDays namedHolidays(int y, int m)
         if (y >= 1966)
             list.add(y < 2003 ? 15 : thirdMonday(y, 9), HolidayAged);
         if (y >= 1948)
-            list.add(equinoxDay(y, 23.09), HolidayAutumnalEquinox);
+            if (int day = equinoxDay(y, Autumnal))
+                list.add(day, HolidayAutumnalEquinox);
         break;
     case 10:
         if (y >= 1966 && y < 2000)

@@ -21,11 +21,13 @@ struct DayCell {
     BYTE isHoliday = 0;
     BYTE isToday = 0;
     const wchar_t* holidayName = nullptr;
-    short appointmentCount = 0;
+    short appointmentCount = 0;  // entries in the list, at most maxAppointmentCount
     std::vector<DayEntry> appointments;  // owned by the cell
 };
 
 const int cellCount = 42;
+// The largest appointmentCount; a day may hold more entries than that.
+const short maxAppointmentCount = 32767;
 const short noCursor = 255;
 
 struct MonthGrid {

@@ -46,7 +46,11 @@ void placeInCells(const Appointment& record, const SYSTEMTIME& month)
         entry.continuesToNextDay = (cell == lastCell && endsInMonth) ? 0 : 1;
         DayCell& target = monthGrid.cells[cell];
         target.appointments.push_back(entry);
-        ++target.appointmentCount;
+        // The count is 16 bits: a day with more entries than it holds stays
+        // at the largest count instead of turning negative, and its list
+        // keeps every entry.
+        if (target.appointmentCount < maxAppointmentCount)
+            ++target.appointmentCount;
     }
 }
 

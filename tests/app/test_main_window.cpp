@@ -184,6 +184,15 @@ TEST_F(MainWindowTest, TheDayListShowsTheCursorDaysAppointments)
     EXPECT_EQ(SendMessageW(dayList, LB_GETITEMDATA, 2, 0), 0);
     key(VK_RIGHT);  // the 19th has nothing
     EXPECT_EQ(SendMessageW(dayList, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(dayList, LB_GETITEMDATA, 0, 0), 0);
+    // Back on the 18th every row is the 18th's again, nothing selected.
+    key(VK_LEFT);
+    ASSERT_EQ(SendMessageW(dayList, LB_GETCOUNT, 0, 0), 3);
+    entry = reinterpret_cast<const DayEntry*>(SendMessageW(dayList, LB_GETITEMDATA, 0, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->appointment->subject, L"朝会");
+    EXPECT_EQ(SendMessageW(dayList, LB_GETITEMDATA, 2, 0), 0);
+    EXPECT_EQ(SendMessageW(dayList, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
 TEST(StartUp, AnUnopenableDataFolderIsReportedAndEndsTheProgram)

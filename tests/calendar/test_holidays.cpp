@@ -111,6 +111,9 @@ TEST(Holidays, MonthsListTheirHolidaysInRuleOrder)
     EXPECT_EQ(entriesOf(2010, 3), (List{L"3/21 春分の日", L"3/22 振り替え休日"}));
     EXPECT_TRUE(entriesOf(2009, 6).empty());
     EXPECT_TRUE(entriesOf(2009, 8).empty());
+    // No national holiday is made up next to an equinox that is not known.
+    for (const std::wstring& entry : entriesOf(2100, 9))
+        EXPECT_EQ(entry.find(L"国民の休日"), std::wstring::npos) << entry;
     EXPECT_EQ(entriesOf(2019, 5).size(), 6u);
 }
 
@@ -121,6 +124,10 @@ TEST(Holidays, EquinoxDays)
     } cases[] = {
         {2000, 20, 23}, {2009, 20, 23}, {2012, 20, 22}, {2020, 20, 22},
         {1999, 21, 23}, {2003, 21, 23}, {2010, 21, 23}, {2015, 21, 23},
+        // From 2100 the constants published for the next century; none
+        // is published beyond 2150, and no day is better than a wrong one.
+        {2099, 20, 23}, {2100, 20, 23}, {2104, 20, 23}, {2148, 20, 22}, {2150, 21, 23},
+        {2151, 0, 0}, {4700, 0, 0}, {9999, 0, 0},
     };
     auto dayOf = [](int year, int month, const wchar_t* name) {
         HolidayList list = holidaysOf(year, month);

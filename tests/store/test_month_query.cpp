@@ -126,10 +126,15 @@ TEST_F(MonthQueryTest, ColourComesFromTheFirstCategory)
     std::string events;
     int n = 0;
     for (const Case& c : cases) {
-        std::string day = std::to_string(10 + n);
-        events += vevent("c" + std::to_string(n++), "SUMMARY:x\r\nDTSTART:200904" + day + "T100000\r\nDTEND:200904" +
-                                                        day + "T110000\r\n" +
-                                                        (*c.categories ? std::string("CATEGORIES:") + c.categories + "\r\n" : ""));
+        char times[80];
+        std::snprintf(times, sizeof times, "SUMMARY:x\r\nDTSTART:200904%dT100000\r\nDTEND:200904%dT110000\r\n", 10 + n,
+                      10 + n);
+        std::string lines = times;
+        if (*c.categories)
+            lines.append("CATEGORIES:").append(c.categories).append("\r\n");
+        char uid[16];
+        std::snprintf(uid, sizeof uid, "c%d", n++);
+        events += vevent(uid, lines);
     }
     folder.write(L"catcol.config", encodeText(L"仕事,0,0,255;\r\nBusiness,0,255,0;\r\n", codePageShiftJis));
     folder.makeFolder(L"pim");
@@ -177,4 +182,15 @@ TEST_F(MonthQueryTest, ANewMonthKeepsNothingOfThePreviousOne)
     EXPECT_EQ(bare.start.wDay, 5);
     EXPECT_EQ(cellOf(5).appointments.front().appointment, &bare);
     EXPECT_TRUE(cellOf(10).appointments.empty());
+}
+
+TEST_F(MonthQueryTest, ADayWithMoreItemsThanTheCountHoldsKeepsThemAllAndNeverWraps)
+{
+    ASSERT_EQ(open(vevent("many", "DTSTART:20090410T090000\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY;COUNT=40000\r\n"
+                                  "SUMMARY:many\r\n")),
+              0);
+    buildMonth(monthOf(2009, 4));
+    const DayCell& day = cellOf(10);
+    EXPECT_EQ(day.appointments.size(), 40000u);
+    EXPECT_EQ(day.appointmentCount, maxAppointmentCount);
 }
