@@ -1,6 +1,5 @@
 #include "app/day_list.h"
 
-#include "app/main_window.h"
 #include "base/handles.h"
 #include "calendar/appointment.h"
 #include "platform/shell/aygshell.h"
@@ -9,13 +8,14 @@
 
 #include <windowsx.h>
 
-#include <cwchar>
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 HWND dayList = nullptr;
 WNDPROC dayListSavedProc = nullptr;
+bool dayListLandscape = false;
 
 namespace {
 
@@ -72,12 +72,20 @@ bool isAppointmentRow(HWND list)
 
 void trackMenuAt(HWND owner, int menuId, POINT point)
 {
-    HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(menuId));
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
+    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(menuId));
     if (!menu)
         return;
     ClientToScreen(owner, &point);
     TrackPopupMenuEx(GetSubMenu(menu, 0), 0, point.x, point.y, owner, nullptr);
     DestroyMenu(menu);
+}
+
+void placeDayList(const RECT& place, bool landscape)
+{
+    dayListLandscape = landscape;
+    SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(landscape ? landscapeRowHeight : portraitRowHeight));
+    MoveWindow(dayList, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
 }
 
 void refillDayList(const DayCell& cursorDay)
@@ -141,7 +149,7 @@ void drawDayListItem(const DRAWITEMSTRUCT& item)
         std::wstring text = rowText(*entry->appointment);
         RECT clip = row;
         int y = row.top;
-        if (!mainLandscape) {
+        if (!dayListLandscape) {
             clip.left = row.left + scaleX(80);
         } else {
             clip.left = row.left + scaleX(10);
@@ -155,7 +163,9 @@ void drawDayListItem(const DRAWITEMSTRUCT& item)
     SetBkColor(dc, savedBack);
 }
 
-LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+LRESULT dispatchDayListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
@@ -164,7 +174,7 @@ LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
         case IDM_POP_CUT:
         case IDM_POP_EDIT:
         case IDM_POP_DELETE:
-            SendMessageW(mainWindow, WM_COMMAND, wParam, lParam);
+            SendMessageW(GetParent(list), WM_COMMAND, wParam, lParam);
             break;
         }
         return CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
@@ -180,4 +190,16 @@ LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     }
     }
     return CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return dispatchDayListMessage(list, message, wParam, lParam);
+    } catch (...) {
+        // Nothing may unwind through the window system.
+        return CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
+    }
 }

@@ -12,6 +12,17 @@
 // creates it.
 extern HWND dayList;
 extern WNDPROC dayListSavedProc;
+// Whether the rows are laid out for landscape: two lines each, the subject on
+// the second. The main window decides it with the list's place.
+extern bool dayListLandscape;
+
+// The row height in layout units: one line in portrait, two in landscape.
+const int portraitRowHeight = 14;
+const int landscapeRowHeight = 28;
+
+// Moves the list to its place in the main window (pixels) and gives its rows
+// the height of the orientation.
+void placeDayList(const RECT& place, bool landscape);
 
 // Refills the list with the day's appointments and the empty last row,
 // drawing it once when done. The selection is not set.

@@ -18,6 +18,8 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <new>
+
 namespace {
 
 const int stringCapacity = 100;
@@ -32,6 +34,14 @@ ATOM registerClass(HINSTANCE instance, const wchar_t* className, WNDPROC procedu
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = className;
     return RegisterClassW(&windowClass);
+}
+
+// A start-up failure's message, captioned "エラー".
+void showStartFailure(HINSTANCE instance, int failure)
+{
+    wchar_t message[stringCapacity];
+    LoadStringW(instance, static_cast<UINT>(failure), message, stringCapacity);
+    MessageBoxW(mainWindow, message, L"エラー", MB_OK);
 }
 
 } // namespace
@@ -76,9 +86,7 @@ bool initInstance(HINSTANCE instance, int showCommand)
     buildBackgrounds(mainWindow);
 
     if (int failure = openStoresAndShowToday(mainWindow)) {
-        wchar_t message[stringCapacity];
-        LoadStringW(instance, static_cast<UINT>(failure), message, stringCapacity);
-        MessageBoxW(mainWindow, message, L"エラー", MB_OK);
+        showStartFailure(instance, failure);
         return false;
     }
     ShowWindow(mainWindow, showCommand);
@@ -94,7 +102,13 @@ void shutDown()
 int runProgram(HINSTANCE instance, int showCommand)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (!initInstance(instance, showCommand))
+    bool started = false;
+    try {
+        started = initInstance(instance, showCommand);
+    } catch (const std::bad_alloc&) {
+        showStartFailure(instance, IDS_OUT_OF_MEMORY);
+    }
+    if (!started)
         return 0;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0)) {

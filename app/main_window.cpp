@@ -24,7 +24,6 @@ HMENU mainSoftKeyMenu = nullptr;
 HWND mainMenuBar = nullptr;
 SHACTIVATEINFO mainActivateInfo = {};
 HWND monthPicture = nullptr;
-bool mainLandscape = false;
 
 namespace {
 
@@ -91,17 +90,11 @@ void onSize(int width, int height)
     const MonthLayout layout = monthLayout();
     MoveWindow(GetDlgItem(mainWindow, IDC_NEXT_MONTH), width - scaleX(layout.buttonWidth), 0,
                scaleX(layout.buttonWidth), scaleY(layout.headingHeight), TRUE);
-    // The rows are drawn for the same orientation as the list is laid out.
-    mainLandscape = width > height;
-    if (mainLandscape) {
-        SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(landscapeRowHeight));
-        const int left = scaleX(layout.screenWidth), top = scaleY(layout.headingHeight);
-        MoveWindow(dayList, left, top, width - left, height - top, TRUE);
-    } else {
-        SendMessageW(dayList, LB_SETITEMHEIGHT, 0, scaleY(portraitRowHeight));
-        const int top = scaleY(layout.portraitListTop);
-        MoveWindow(dayList, 0, top, scaleX(layout.screenWidth), height - top, TRUE);
-    }
+    // The rows are drawn for the same orientation as the list is placed.
+    if (width > height)
+        placeDayList({scaleX(layout.screenWidth), scaleY(layout.headingHeight), width, height}, true);
+    else
+        placeDayList({0, scaleY(layout.portraitListTop), scaleX(layout.screenWidth), height}, false);
 }
 
 void onDrawItem(const DRAWITEMSTRUCT& item)
@@ -267,7 +260,9 @@ void paintMainHeader(HWND window)
     EndPaint(window, &paint);
 }
 
-LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
@@ -306,4 +301,17 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return dispatchMainMessage(window, message, wParam, lParam);
+    } catch (...) {
+        // Nothing may unwind through the window system: what a message
+        // could not finish (memory ran out) is left undone.
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 }

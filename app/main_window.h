@@ -12,14 +12,6 @@ extern HMENU mainSoftKeyMenu;
 extern HWND mainMenuBar;
 extern SHACTIVATEINFO mainActivateInfo;
 extern HWND monthPicture;
-// Whether the window is laid out for landscape (its client area wider than
-// high), as its last WM_SIZE found; the day list's rows follow it.
-extern bool mainLandscape;
-
-// The day list's row height in layout units: one line in portrait, two in
-// landscape.
-const int portraitRowHeight = 14;
-const int landscapeRowHeight = 28;
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void createMainChildren(HWND window);

@@ -1,6 +1,5 @@
 #include "app/navigation.h"
 
-#include "app/main_window.h"
 #include "base/clock.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
@@ -211,12 +210,11 @@ int hitTestMonth(HWND window, int x, int y)
     const bool inGrid = scaleX(picture.left) < x && x < scaleX(picture.right) &&
                         scaleY(picture.top + layout.headerHeight) < y && y < scaleY(picture.top + grid);
     if (!inGrid) {
-        RECT windowRect, barRect{};
-        GetWindowRect(window, &windowRect);
-        if (mainMenuBar)
-            GetWindowRect(mainMenuBar, &barRect);
-        const int bottom = (windowRect.bottom - windowRect.top) - (barRect.bottom - barRect.top);
-        if (0 < x && x < scaleX(layout.screenWidth) && scaleY(layout.portraitListTop) < y && y < bottom)
+        // The list area reaches to the bottom of the client area, where the
+        // soft-key bar begins.
+        RECT client;
+        GetClientRect(window, &client);
+        if (0 < x && x < scaleX(layout.screenWidth) && scaleY(layout.portraitListTop) < y && y < client.bottom)
             return 2;
         return 0;
     }

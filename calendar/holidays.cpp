@@ -1,7 +1,6 @@
 #include "calendar/holidays.h"
 
 #include "calendar/dates.h"
-#include "calendar/month_grid.h"
 
 #include <cmath>
 
@@ -50,13 +49,13 @@ struct NamedDays {
 
 int secondMonday(int year, int month)
 {
-    int w = weekdayOf(year, month, 8);
+    int w = weekdayOfDays(daysFromCivil(year, month, 8));
     return w == 1 ? 8 : w == 0 ? 9 : 16 - w;
 }
 
 int thirdMonday(int year, int month)
 {
-    int w = weekdayOf(year, month, 15);
+    int w = weekdayOfDays(daysFromCivil(year, month, 15));
     return w == 1 ? 15 : w == 0 ? 16 : 23 - w;
 }
 
