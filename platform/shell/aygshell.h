@@ -4,20 +4,22 @@
 // they are carried out with plain desktop windows; what follows says how.
 //
 // Top-level windows (the device screen)
-//   SHInitExtraControls, which start-up calls first, installs a window-creation
-//   hook for the thread. From then on every overlapped top-level window
+//   SHInitExtraControls, which start-up calls first, installs the shell's
+//   hooks for the thread (a first SHCreateMenuBar does too), among them a
+//   window-creation hook. From then on every overlapped top-level window
 //   without an owner is one of the program's full-screen windows, which the
 //   program creates with CW_USEDEFAULT (the desktop resolves CW_USEDEFAULT
 //   before the hook sees it, so the hook goes by the kind of window; dialogs,
-//   menus, message boxes and the bar are pop-ups and keep their places). Such
-//   a window gets a sizing frame (dragging it wider than high turns the device
-//   to landscape) and is placed so that its client area is the device screen,
-//   whatever position and size it asked for. The first such window
-//   opens at the top-left of the desktop's work area with a client area of
-//   240 x 320 layout units scaled; one created while another is alive opens
-//   exactly over it (same frame position, same screen size). The window that
-//   was created or activated last is the device screen's window
-//   (platform/device_screen.h).
+//   menus, message boxes and the bar are pop-ups, placed by their own rules
+//   below). Such a window gets a sizing frame (dragging it wider than high
+//   turns the device to landscape) and clips its children, as every window on
+//   the device does, so that its own painting never covers them. It is placed
+//   so that its client area is the device screen, whatever position and size
+//   it asked for. The first such window opens at the top-left of the desktop's
+//   work area with a client area of 240 x 320 layout units scaled; one created
+//   while another is alive opens exactly over it (same frame position, same
+//   screen size). The window that was created or activated last is the device
+//   screen's window (platform/device_screen.h).
 //
 // The soft-key bar
 //   SHCreateMenuBar gives the parent a strip at the bottom of its frame, under
@@ -64,15 +66,31 @@
 //   caret of a window that has one (a caret may be hidden); elsewhere it has
 //   its desktop meaning (WM_CONTEXTMENU at (-1, -1)).
 //
+// Menus, message boxes and lists
+//   Pop-ups stay on the device screen, as they cannot leave the device's
+//   display: a pop-up menu (a sub-menu too) is moved inside the device screen
+//   as it opens, and a sub-menu with no room on the right of its parent menu
+//   opens on the left of it. A dialog that is not full screen, a message box
+//   among them, is centred on the device screen when it is first shown. Until
+//   the program's window exists they keep their desktop places. List boxes of
+//   the program's windows (not of dialogs, whose templates name their fonts)
+//   write in the device's 9-point "MS UI Gothic"; one font serves them all and
+//   is deleted when the last of them is destroyed.
+//
 // Input panel and dialogs
 //   There is no input panel: SHHandleWMActivate remembers the focused child
 //   when the window is deactivated and gives the focus back on activation (to
 //   the window itself when none is remembered), as the desktop's default does;
 //   SHHandleWMSettingChange does nothing. Both return TRUE. SHInitDialog with
 //   SHIDIF_SIZEDLGFULLSCREEN (or SHIDIF_SIZEDLG, SHIDIF_FULLSCREENNOMENUBAR)
-//   makes the dialog's frame cover the device screen; the Done button, the
-//   input panel flags and the empty bar have no desktop counterpart.
+//   makes the dialog's frame cover the device screen, where it stays when it
+//   is shown; the Done button, the input panel flags and the empty bar have no
+//   desktop counterpart.
 //
+// No C++ exception leaves the shell's window, subclass or hook procedures: a
+// step that fails hands the message on, to the default handling or the next
+// hook, as if the shell had not been there.
+// platform/shell/CMakeLists.txt lists the shell's parts from the bottom up.
 // Tests drive gestures and menus through platform/shell/shell_testing.h.
 #pragma once
 

@@ -1,8 +1,11 @@
 // Tap-and-hold: the left button held still for half a second.
 
+#include "platform/shell/gesture.h"
+
 #include "platform/shell/aygshell.h"
-#include "platform/shell/shell_internal.h"
 #include "platform/shell/shell_testing.h"
+
+#include <windowsx.h>
 
 #include <cstdlib>
 #include <optional>
@@ -21,7 +24,7 @@ bool endsHold(const MSG& msg, HWND window, POINT down)
 {
     switch (msg.message) {
     case WM_MOUSEMOVE: {
-        POINT point = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+        POINT point = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
         if (msg.hwnd != window)
             MapWindowPoints(msg.hwnd, window, &point, 1);
         return std::abs(point.x - down.x) > GetSystemMetrics(SM_CXDRAG) ||

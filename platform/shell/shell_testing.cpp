@@ -3,6 +3,8 @@
 
 #include "platform/shell/shell_testing.h"
 
+#include "platform/shell/window_class.h"
+
 namespace {
 
 // The menu closer's state: armed from closeNextMenu until a menu was closed.
@@ -30,9 +32,7 @@ bool findEnabled(HMENU menu, UINT command)
 
 BOOL CALLBACK findMenuWindow(HWND window, LPARAM found)
 {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(window)) {
+    if (hasClass(window, L"#32768") && IsWindowVisible(window)) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
@@ -74,15 +74,21 @@ void closeOpenedMenu(HWND owner)
     openedMenu = nullptr;
 }
 
+void onMenuMessage(const CWPSTRUCT& sent)
+{
+    if (sent.message == WM_INITMENUPOPUP && !openedMenu)
+        openedMenu = reinterpret_cast<HMENU>(sent.wParam);
+    else if (sent.message == WM_ENTERIDLE && sent.wParam == MSGF_MENU && openedMenu)
+        closeOpenedMenu(sent.hwnd);
+}
+
 LRESULT CALLBACK menuHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     HHOOK self = menuHook;
-    if (code == HC_ACTION) {
-        const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (sent.message == WM_INITMENUPOPUP && !openedMenu)
-            openedMenu = reinterpret_cast<HMENU>(sent.wParam);
-        else if (sent.message == WM_ENTERIDLE && sent.wParam == MSGF_MENU && openedMenu)
-            closeOpenedMenu(sent.hwnd);
+    try {
+        if (code == HC_ACTION)
+            onMenuMessage(*reinterpret_cast<const CWPSTRUCT*>(lParam));
+    } catch (...) {
     }
     return CallNextHookEx(self, code, wParam, lParam);
 }

@@ -1,10 +1,15 @@
 // The soft-key bar: a pop-up window owned by its parent, laid over a strip
 // that the parent's frame keeps free under the client area (see aygshell.h).
 
-#include "platform/shell/aygshell.h"
-#include "platform/shell/shell_internal.h"
+#include "platform/shell/soft_key_bar.h"
 
+#include "base/dpi.h"
+#include "base/handles.h"
 #include "platform/device_screen.h"
+#include "platform/shell/screen_resolution.h"
+#include "platform/shell/screen_windows.h"
+
+#include <windowsx.h>
 
 #include <string>
 
@@ -134,7 +139,7 @@ void placeBar(const SoftKeyBar& bar)
     MapWindowPoints(bar.parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
     bool shown = !bar.hidden && IsWindowVisible(bar.parent) && !IsIconic(bar.parent);
     SetWindowPos(bar.window, nullptr, client.left, client.bottom, client.right - client.left,
-                 shellScaleY(barHeightUnits),
+                 scaleToScreenY(barHeightUnits),
                  SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
@@ -158,21 +163,20 @@ void pressKey(SoftKeyBar& bar, int key)
 
 void paintBar(HDC dc, const SoftKeyBar& bar, const RECT& area)
 {
-    HBRUSH fill = bar.ownBackground ? CreateSolidBrush(bar.background) : nullptr;
-    FillRect(dc, &area, fill ? fill : GetSysColorBrush(COLOR_BTNFACE));
-    if (fill)
-        DeleteObject(fill);
-
+    {
+        OwnedBrush fill(bar.ownBackground ? CreateSolidBrush(bar.background) : nullptr);
+        FillRect(dc, &area, fill ? fill.get() : GetSysColorBrush(COLOR_BTNFACE));
+    }
     RECT top = area;
     top.bottom = top.top + 1;
     FillRect(dc, &top, GetSysColorBrush(COLOR_BTNSHADOW));
 
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    HFONT font = CreateFontW(-MulDiv(labelPoints, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic");
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    OwnedFont font(CreateFontW(-pointsToPixels(labelPoints, GetDeviceCaps(dc, LOGPIXELSY)), 0, 0, 0, FW_NORMAL,
+                               FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic"));
+    SelectGuard selectFont(dc, font);
+    TextColourGuard keepColour(dc, GetSysColor(COLOR_BTNTEXT));
     int oldMode = SetBkMode(dc, TRANSPARENT);
-    COLORREF oldColour = GetTextColor(dc);
 
     int count = keyCount(bar);
     for (int key = 0; key < count; ++key) {
@@ -192,11 +196,7 @@ void paintBar(HDC dc, const SoftKeyBar& bar, const RECT& area)
         RECT divider = {middle, area.top + inset, middle + 1, area.bottom - inset};
         FillRect(dc, &divider, GetSysColorBrush(COLOR_BTNSHADOW));
     }
-
-    SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }
 
 // Repaints when a key was greyed or enabled since the last painting: the
@@ -254,16 +254,30 @@ HMENU keyMenu(const SoftKeyBar& bar, LPARAM key)
     return keyPopup(bar, position);
 }
 
+// BeginPaint and EndPaint around the bar's painting, whatever happens in it.
+class BarPaint {
+public:
+    explicit BarPaint(HWND bar) : window(bar), dc(BeginPaint(bar, &paint)) {}
+    ~BarPaint() { EndPaint(window, &paint); }
+    BarPaint(const BarPaint&) = delete;
+    BarPaint& operator=(const BarPaint&) = delete;
+
+    HDC get() const { return dc; }
+
+private:
+    HWND window;
+    PAINTSTRUCT paint = {};
+    HDC dc;
+};
+
 void onBarPaint(SoftKeyBar& bar)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(bar.window, &paint);
+    BarPaint paint(bar.window);
     RECT area;
     GetClientRect(bar.window, &area);
-    paintBar(dc, bar, area);
+    paintBar(paint.get(), bar, area);
     for (int key = 0; key < 2; ++key)
         bar.paintedEnabled[key] = keyEnabled(bar, key);
-    EndPaint(bar.window, &paint);
 }
 
 void onBarButtonDown(SoftKeyBar& bar, POINT point)
@@ -300,7 +314,7 @@ void onBarDestroy(SoftKeyBar& bar)
         DestroyMenu(bar.menu);
 }
 
-LRESULT CALLBACK barProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT onBarMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
         auto* bar = static_cast<SoftKeyBar*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -311,7 +325,7 @@ LRESULT CALLBACK barProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (!bar)
         return DefWindowProcW(window, message, wParam, lParam);
 
-    POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
     case WM_PAINT: onBarPaint(*bar); return 0;
     case WM_ERASEBKGND: return 1;
@@ -334,15 +348,26 @@ LRESULT CALLBACK barProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK barProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return onBarMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
 // The parent's side: the strip kept free under the client area, and the bar
 // following the frame.
-LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
+
+LRESULT onFrameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCALCSIZE) {
         LRESULT result = DefSubclassProc(window, message, wParam, lParam);
         int strip = 0;
         if (HWND bar = softKeyBarOf(window); bar && !barState(bar)->hidden)
-            strip = shellScaleY(barHeightUnits);
+            strip = scaleToScreenY(barHeightUnits);
         RECT& client = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : *reinterpret_cast<RECT*>(lParam);
         client.bottom = client.bottom - strip > client.top ? client.bottom - strip : client.top;
         return result;
@@ -365,6 +390,15 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    try {
+        return onFrameMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+}
+
 HMENU barMenu(const SHMENUBARINFO& info, bool& owned)
 {
     owned = false;
@@ -380,19 +414,23 @@ HMENU barMenu(const SHMENUBARINFO& info, bool& owned)
     return LoadMenuW(info.hInstRes, MAKEINTRESOURCEW(info.nToolBarId));
 }
 
-} // namespace
-
-void registerSoftKeyBarClass()
+// The bar's window class, registered by the first bar made.
+bool registerBarClass()
 {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW barClass = {};
+    if (GetClassInfoW(instance, barClassName, &barClass))
+        return true;
     // The keys are centred in the bar: a new width repaints all of it.
     barClass.style = CS_HREDRAW | CS_VREDRAW;
     barClass.lpfnWndProc = barProc;
-    barClass.hInstance = GetModuleHandleW(nullptr);
+    barClass.hInstance = instance;
     barClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     barClass.lpszClassName = barClassName;
-    RegisterClassW(&barClass);
+    return RegisterClassW(&barClass) != 0;
 }
+
+} // namespace
 
 HWND softKeyBarOf(HWND topLevel)
 {
@@ -400,11 +438,10 @@ HWND softKeyBarOf(HWND topLevel)
     return bar && IsWindow(bar) && barState(bar) ? bar : nullptr;
 }
 
-BOOL SHCreateMenuBar(SHMENUBARINFO* info)
+BOOL createSoftKeyBar(SHMENUBARINFO* info)
 {
-    if (!info || !IsWindow(info->hwndParent) || softKeyBarOf(info->hwndParent))
+    if (!info || !IsWindow(info->hwndParent) || softKeyBarOf(info->hwndParent) || !registerBarClass())
         return FALSE;
-    startShell();
 
     bool ownsMenu = false;
     HMENU menu = barMenu(*info, ownsMenu);
@@ -432,14 +469,12 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info)
 
     // The frame grows by the strip, so the client area keeps its size until
     // the program shortens the window by the bar's height.
-    int strip = bar->hidden ? 0 : shellScaleY(barHeightUnits);
+    int strip = bar->hidden ? 0 : scaleToScreenY(barHeightUnits);
     setDeviceScreenStrip(info->hwndParent, strip);
     RECT frame;
     GetWindowRect(info->hwndParent, &frame);
-    setQuietFrameChange(true);
-    SetWindowPos(info->hwndParent, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + strip,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    setQuietFrameChange(false);
+    setFrameQuietly(info->hwndParent, 0, 0, frame.right - frame.left, frame.bottom - frame.top + strip,
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     placeBar(*bar);
 
     info->hwndMB = window;

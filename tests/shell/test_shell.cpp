@@ -2,11 +2,14 @@
 // bar made in WM_CREATE, the window shortened by the bar's height afterwards,
 // a list filling the client area, tap-and-hold asked on every left press.
 
+#include "base/dpi.h"
 #include "platform/device_screen.h"
 #include "platform/shell/aygshell.h"
+#include "platform/shell/popup_frames.h"
 #include "platform/shell/shell_testing.h"
 
 #include <windows.h>
+#include <windowsx.h>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +76,7 @@ LRESULT CALLBACK listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
     if (message == WM_LBUTTONDOWN) {
         DefSubclassProc(list, message, wParam, lParam);
         stateOf(reinterpret_cast<HWND>(owner)).presses.push_back(
-            askGesture(list, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}));
+            askGesture(list, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
         return 0;
     }
     return DefSubclassProc(list, message, wParam, lParam);
@@ -108,7 +111,7 @@ LRESULT CALLBACK testWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: stateOf(window).commands.push_back(LOWORD(wParam)); return 0;
     case WM_LBUTTONDOWN:
         stateOf(window).presses.push_back(
-            askGesture(window, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}));
+            askGesture(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
         return 0;
     case WM_LBUTTONUP: ++stateOf(window).buttonUps; return 0;
     case WM_NCDESTROY:
@@ -122,13 +125,14 @@ LRESULT CALLBACK testWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 const wchar_t testClass[] = L"MirovelShellTest";
 
-int scaled(int units, int index)
+int screenDpi(int index)
 {
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, index);
     ReleaseDC(nullptr, screen);
-    return (units * dpi + 48) / 96;
+    return dpi;
 }
+int scaled(int units, int index) { return scaleForDpi(units, screenDpi(index)); }
 int scaledX(int units) { return scaled(units, LOGPIXELSX); }
 int scaledY(int units) { return scaled(units, LOGPIXELSY); }
 
@@ -162,6 +166,78 @@ void expectRect(const RECT& actual, const RECT& expected)
     EXPECT_EQ(actual.top, expected.top);
     EXPECT_EQ(actual.right, expected.right);
     EXPECT_EQ(actual.bottom, expected.bottom);
+}
+
+void expectInside(const RECT& inner, const RECT& outer)
+{
+    EXPECT_GE(inner.left, outer.left);
+    EXPECT_GE(inner.top, outer.top);
+    EXPECT_LE(inner.right, outer.right);
+    EXPECT_LE(inner.bottom, outer.bottom);
+}
+
+POINT centreOf(const RECT& rect)
+{
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// Walking into a sub-menu from inside the menu loop, as the keys do it: once
+// the right key's pop-up is up, Up (from no selection: the last item, the
+// sub-menu) and Right open the sub-menu; with both up, the frames are read
+// and the menus closed.
+struct MenuWalk {
+    HWND owner = nullptr;
+    HMENU popup = nullptr;
+    HMENU subMenu = nullptr;
+    bool keysSent = false;
+    int ticks = 0;
+    RECT popupFrame = {};
+    RECT subMenuFrame = {};
+};
+MenuWalk menuWalk;
+
+BOOL CALLBACK readMenuFrame(HWND window, LPARAM)
+{
+    if (!IsWindowVisible(window))
+        return TRUE;
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32768") != 0)
+        return TRUE;
+    auto shown = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+    if (shown == menuWalk.popup)
+        GetWindowRect(window, &menuWalk.popupFrame);
+    else if (shown == menuWalk.subMenu)
+        GetWindowRect(window, &menuWalk.subMenuFrame);
+    return TRUE;
+}
+
+void CALLBACK walkMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    menuWalk.popupFrame = menuWalk.subMenuFrame = {};
+    EnumThreadWindows(GetCurrentThreadId(), readMenuFrame, 0);
+    bool popupUp = !IsRectEmpty(&menuWalk.popupFrame);
+    if (popupUp && !menuWalk.keysSent) {
+        for (WPARAM key : {VK_UP, VK_RIGHT})
+            PostMessageW(menuWalk.owner, WM_KEYDOWN, key, 1);
+        menuWalk.keysSent = true;
+    } else if ((popupUp && !IsRectEmpty(&menuWalk.subMenuFrame)) || ++menuWalk.ticks > 20) {
+        KillTimer(nullptr, timer);
+        EndMenu();
+    }
+}
+
+// Where a message box owned by the window appears; answered from its own loop.
+RECT messageBoxFrame = {};
+
+void CALLBACK answerMessageBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = FindWindowW(L"#32770", nullptr);
+    if (!box)
+        return;
+    KillTimer(nullptr, timer);
+    GetWindowRect(box, &messageBoxFrame);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
 class ShellTest : public ::testing::Test {
@@ -457,6 +533,8 @@ TEST_F(ShellTest, FullScreenDialogCoversTheDeviceScreen)
     SHINITDLGINFO info = {SHIDIM_FLAGS, dialog, 0x2D};
     EXPECT_TRUE(SHInitDialog(&info));
     expectRect(windowRect(dialog), deviceScreenRect());
+    ShowWindow(dialog, SW_SHOW);  // showing it keeps it full screen
+    expectRect(windowRect(dialog), deviceScreenRect());
     DestroyWindow(dialog);
 }
 
@@ -486,6 +564,125 @@ TEST_F(ShellTest, DestroyedBarGivesItsStripBack)
     GetClientRect(window, &after);
     EXPECT_EQ(after.bottom, before.bottom + scaledY(26));
     EXPECT_EQ(deviceScreenSize().cy, after.bottom);
+}
+
+TEST_F(ShellTest, PlacedWindowClipsItsChildren)
+{
+    HWND window = openWindow();
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_STYLE) & WS_CLIPCHILDREN);
+
+    // The window's own painting leaves the list that covers its client area alone.
+    POINT inList = centreOf(clientOnScreen(stateOf(window).list));
+    ScreenToClient(window, &inList);
+    HDC dc = GetDC(window);
+    EXPECT_FALSE(PtVisible(dc, inList.x, inList.y));
+    ReleaseDC(window, dc);
+}
+
+TEST_F(ShellTest, ListFontGoesWithTheLastListBoxThatUsesIt)
+{
+    HWND first = openWindow();
+    HWND second = openWindow();
+    auto font = reinterpret_cast<HFONT>(SendMessageW(stateOf(first).list, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(stateOf(second).list, WM_GETFONT, 0, 0)), font);
+    LOGFONTW described = {};
+    ASSERT_TRUE(GetObjectW(font, sizeof described, &described));
+    EXPECT_EQ(described.lfHeight, -pointsToPixels(9, screenDpi(LOGPIXELSY)));
+
+    DestroyWindow(second);
+    windows.pop_back();
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << "the first list still writes with it";
+    DestroyWindow(first);
+    windows.pop_back();
+    EXPECT_EQ(GetObjectType(font), 0u);
+
+    // A new list box gets a new font.
+    HWND third = openWindow();
+    EXPECT_NE(SendMessageW(stateOf(third).list, WM_GETFONT, 0, 0), 0);
+}
+
+// The window where it opens, in the middle of the desktop, and against the
+// desktop's right edge: wherever the user drags it, its menus stay on it.
+std::vector<POINT> windowPlaces(HWND window)
+{
+    RECT frame = windowRect(window);
+    int width = frame.right - frame.left;
+    int desktop = GetSystemMetrics(SM_CXSCREEN);
+    return {{frame.left, frame.top}, {(desktop - width) / 2, 200}, {desktop - width, 100}};
+}
+
+TEST_F(ShellTest, MenusOpenInsideTheDeviceScreen)
+{
+    HWND window = openWindow();
+    HMENU popup = GetSubMenu(stateOf(window).menu, 1);
+    for (POINT place : windowPlaces(window)) {
+        SCOPED_TRACE(testing::Message() << "window at " << place.x << ", " << place.y);
+        SetWindowPos(window, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        pump();
+        RECT screen = deviceScreenRect();
+
+        // The right key's pop-up with its sub-menu open: the sub-menu that has
+        // no room on the right opens on the left.
+        menuWalk = {window, popup, GetSubMenu(popup, 3)};
+        SetTimer(nullptr, 0, 50, walkMenu);
+        postKey(window, VK_F2);
+        ASSERT_FALSE(IsRectEmpty(&menuWalk.subMenuFrame)) << "the sub-menu did not open";
+        expectInside(menuWalk.popupFrame, screen);
+        expectInside(menuWalk.subMenuFrame, screen);
+        EXPECT_LT(menuWalk.subMenuFrame.left, menuWalk.popupFrame.left);
+
+        // A menu held open at a tap near the screen's bottom-right corner.
+        closeNextMenu(0);
+        TrackPopupMenuEx(popup, 0, screen.right - 5, screen.bottom - 5, window, nullptr);
+        RECT tapped = lastClosedMenu().frame;
+        EXPECT_FALSE(IsRectEmpty(&tapped));
+        expectInside(tapped, screen);
+    }
+}
+
+TEST_F(ShellTest, MessageBoxIsCentredOnTheDeviceScreen)
+{
+    HWND window = openWindow();
+    int desktop = GetSystemMetrics(SM_CXSCREEN);
+    RECT frame = windowRect(window);
+    SetWindowPos(window, nullptr, desktop - (frame.right - frame.left), 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    pump();
+
+    messageBoxFrame = {};
+    SetTimer(nullptr, 0, 50, answerMessageBox);
+    EXPECT_EQ(MessageBoxW(window, L"保存しました。", L"確認", MB_OK), IDOK);
+    RECT screen = deviceScreenRect();
+    expectInside(messageBoxFrame, screen);
+    EXPECT_NEAR(centreOf(messageBoxFrame).x, centreOf(screen).x, 1);
+    EXPECT_NEAR(centreOf(messageBoxFrame).y, centreOf(screen).y, 1);
+}
+
+TEST(PopupFrames, PopupsAreMovedInsideTheScreen)
+{
+    const RECT screen = {0, 0, 240, 320};
+    const RECT parentMenu = {100, 50, 238, 150};
+    struct Case {
+        const char* name;
+        RECT frame;
+        bool subMenu;       // opened beside parentMenu
+        RECT placed;
+    };
+    const Case cases[] = {
+        {"inside", {10, 10, 110, 110}, false, {10, 10, 110, 110}},
+        {"across the right edge", {200, 10, 300, 110}, false, {140, 10, 240, 110}},
+        {"across the left and bottom edges", {-20, 300, 80, 400}, false, {0, 220, 100, 320}},
+        {"larger than the screen", {-50, -50, 300, 400}, false, {0, 0, 350, 450}},
+        {"sub-menu with room", {30, 60, 130, 120}, true, {30, 60, 130, 120}},
+        {"sub-menu without room", {235, 60, 335, 120}, true, {3, 60, 103, 120}},
+        {"sub-menu without room, low", {235, 280, 335, 340}, true, {3, 260, 103, 320}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(c.subMenu ? subMenuOnScreen(c.frame, parentMenu, screen) : keptInside(c.frame, screen), c.placed);
+    }
+    expectRect(centredOn({500, 400, 600, 450}, screen), {70, 135, 170, 185});
+    expectRect(centredOn({0, 0, 300, 100}, screen), {0, 110, 300, 210});
 }
 
 } // namespace
