@@ -9,14 +9,15 @@
 #include "platform/shell/window_class.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-// The list font's program-wide state: the thread's hook, the font while a
-// list box uses it, and those list boxes.
+// The list font's program-wide state: the thread's creation hook, the font
+// while a list box uses it, and those list boxes.
 HHOOK listFontHook = nullptr;
 HFONT listFont = nullptr;
 std::vector<HWND> listFontUsers;
@@ -25,9 +26,9 @@ const int listFontPoints = 9;
 
 // A list box of one of the program's windows; a dialog's template names its
 // own font.
-bool takesListFont(HWND window)
+bool takesListFont(HWND window, HWND parent)
 {
-    return hasClass(window, L"ListBox") && !hasClass(GetParent(window), L"#32770");
+    return hasClass(window, L"ListBox") && !hasClass(parent, L"#32770");
 }
 
 HFONT makeListFont()
@@ -60,19 +61,36 @@ void takeListFontBack(HWND list)
         replaceObject(listFont, HFONT{});
 }
 
-void onMessageDone(const CWPRETSTRUCT& call)
+const UINT_PTR listFontSubclassId = 3;
+
+// Each list box that takes the font carries this subclass from its creation
+// to its destruction: it needs to see only those two messages. (A hook that
+// saw every message sent on the thread would make each of them cost a trip
+// through the hook chain.)
+LRESULT CALLBACK listFontSubclass(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
-    if (call.message == WM_CREATE && call.lResult == 0 && takesListFont(call.hwnd))
-        giveListFont(call.hwnd);
-    else if (call.message == WM_NCDESTROY && !listFontUsers.empty())
-        takeListFontBack(call.hwnd);
+    try {
+        if (message == WM_CREATE) {
+            LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+            if (result == 0)
+                giveListFont(list);
+            return result;
+        }
+        if (message == WM_NCDESTROY) {
+            takeListFontBack(list);
+            RemoveWindowSubclass(list, listFontSubclass, listFontSubclassId);
+        }
+    } catch (...) {
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
 }
 
 LRESULT CALLBACK listFontHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     try {
-        if (code == HC_ACTION)
-            onMessageDone(*reinterpret_cast<const CWPRETSTRUCT*>(lParam));
+        HWND window = reinterpret_cast<HWND>(wParam);
+        if (code == HCBT_CREATEWND && takesListFont(window, reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->hwndParent))
+            SetWindowSubclass(window, listFontSubclass, listFontSubclassId, 0);
     } catch (...) {
     }
     return CallNextHookEx(listFontHook, code, wParam, lParam);
@@ -83,6 +101,6 @@ LRESULT CALLBACK listFontHookProc(int code, WPARAM wParam, LPARAM lParam)
 bool giveListsTheDeviceFont()
 {
     if (!listFontHook)
-        listFontHook = SetWindowsHookExW(WH_CALLWNDPROCRET, listFontHookProc, nullptr, GetCurrentThreadId());
+        listFontHook = SetWindowsHookExW(WH_CBT, listFontHookProc, nullptr, GetCurrentThreadId());
     return listFontHook != nullptr;
 }
