@@ -130,6 +130,18 @@ int yearOf(std::int64_t local)
     return civilFromDays(dayOf(local)).year;
 }
 
+// An identity made unique by the record's place in the file: `base`, a byte
+// no UID holds, `mark` and the place. Appended piece by piece, because GCC 12
+// takes `"..." + std::string` for an overlapping copy (-Wrestrict).
+std::string placedKey(std::string_view base, std::string_view mark, std::uint32_t place)
+{
+    std::string key(base);
+    key += '\x01';
+    key += mark;
+    key += std::to_string(place);
+    return key;
+}
+
 }  // namespace
 
 std::string summaryOf(const IcsComponent& event)
@@ -230,12 +242,9 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
         EventRecord& e = events_[i];
         if (e.isOverride && !e.uid.empty())
             continue;
-        if (e.uid.empty())
-            e.key = "\x01#" + std::to_string(i);
-        else
-            e.key = e.uid;
+        e.key = e.uid.empty() ? placedKey("", "#", i) : e.uid;
         if (byKey_.count(e.key))
-            e.key += "\x01" + std::to_string(i);
+            e.key = placedKey(e.key, "", i);
         byKey_.emplace(e.key, i);
         if (!e.uid.empty())
             masters.emplace(e.uid, i);
@@ -252,7 +261,7 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
         } else {
             // An override whose series is missing is shown as an event of its own.
             e.isOverride = false;
-            e.key = e.uid + "\x01" "orphan" + std::to_string(i);
+            e.key = placedKey(e.uid, "orphan", i);
             byKey_.emplace(e.key, i);
         }
     }
