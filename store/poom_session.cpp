@@ -37,7 +37,7 @@ int openPoomSession(void* ownerWindow)
 int openCalendarItems()
 {
     if (!poomSession.application ||
-        poomSession.application->GetDefaultFolder(pim::kFolderCalendar, poomSession.calendarFolder) < 0)
+        poomSession.application->GetDefaultFolder(pim::folderCalendar, poomSession.calendarFolder) < 0)
         return IDS_POOM_FOLDER_FAILED;
     if (poomSession.calendarFolder->get_Items(poomSession.calendarItems) < 0)
         return IDS_POOM_ITEMS_FAILED;

@@ -119,7 +119,7 @@ int runImport(int argc, wchar_t** argv)
         return code;
     pim::ImportSummary summary;
     pim::HResult result = poomSession.application->ImportCalendar(text, summary);
-    if (result == pim::kInvalidArgument)
+    if (result == pim::resultInvalidArgument)
         return fail(exitFailed, L"iCalendar のファイルではありません: " + args.positional[0]);
     if (result < 0)
         return fail(exitFailed, L"予定を取り込めませんでした");

@@ -131,7 +131,7 @@ bool isBlank(std::string_view s)
 // Whether `raw` is exactly what foldLine makes of `logical`.
 bool foldsTo(std::string_view logical, std::string_view raw)
 {
-    constexpr size_t kMaxOctets = 75;
+    constexpr size_t maxOctets = 75;
     size_t at = 0;  // in raw
     auto expect = [&](std::string_view piece) {
         if (raw.substr(at, piece.size()) != piece)
@@ -142,7 +142,7 @@ bool foldsTo(std::string_view logical, std::string_view raw)
     size_t pos = 0;
     bool first = true;
     while (pos < logical.size()) {
-        size_t room = first ? kMaxOctets : kMaxOctets - 1;
+        size_t room = first ? maxOctets : maxOctets - 1;
         size_t end = pos + room;
         if (end >= logical.size()) {
             end = logical.size();
@@ -334,6 +334,18 @@ std::string serialiseCalendar(const IcsComponent& root)
     std::string out;
     serialiseInto(root, out);
     return out;
+}
+
+void collectComponents(const IcsComponent& tree, const char* name, std::vector<const IcsComponent*>& out)
+{
+    for (const IcsNode& n : tree.nodes) {
+        if (!n.component)
+            continue;
+        if (n.component->name == name)
+            out.push_back(n.component.get());
+        else if (n.component->name == "VCALENDAR" || tree.name.empty())
+            collectComponents(*n.component, name, out);
+    }
 }
 
 }  // namespace pim

@@ -47,4 +47,9 @@ enum class IcsParseResult { ok, notICalendar };
 IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root);
 std::string serialiseCalendar(const IcsComponent& root);
 
+// The components named `name` of `tree` where the store looks for events
+// and zones: inside each VCALENDAR and in whatever the top level holds, in
+// file order.
+void collectComponents(const IcsComponent& tree, const char* name, std::vector<const IcsComponent*>& out);
+
 }  // namespace pim

@@ -6,70 +6,28 @@
 #include <limits>
 
 #include "platform/pim/ics_text.h"
-#include "platform/pim/vtimezone.h"
 
 namespace pim {
 
 namespace {
 
-constexpr std::int64_t kShortSpan = 7 * kSecondsPerDay;
+constexpr std::int64_t shortSpan = 7 * secondsPerDay;
 // A zone's wall time is never more than a day and a bit from the machine's.
-constexpr std::int64_t kZonePad = 2 * kSecondsPerDay;
-constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max() / 4;
+constexpr std::int64_t zonePad = 2 * secondsPerDay;
+constexpr std::int64_t noEnd = std::numeric_limits<std::int64_t>::max() / 4;
 // A counted rule is expanded once in full; this caps a rule whose count
 // can never be reached.
-constexpr std::int64_t kFarFuture = 253402300799;  // 9999-12-31 23:59:59
+constexpr std::int64_t farFuture = 253402300799;  // 9999-12-31 23:59:59
 // Series whose instances are kept by calendar year: none longer than this,
 // none with more than a few instances a day (an hourly rule would make a
 // year of them a burden; its windows are expanded as they come).
-constexpr std::int64_t kLongestKept = 62 * kSecondsPerDay;
-constexpr size_t kMostTimesADayKept = 4;
+constexpr std::int64_t longestKept = 62 * secondsPerDay;
+constexpr size_t mostTimesADayKept = 4;
 // Years kept at once; the cache starts again beyond it.
-constexpr size_t kYearsKept = 24;
+constexpr size_t yearsKept = 24;
 // A window reaching over more years than this is expanded directly,
 // without filling the cache with years it may never see again.
-constexpr int kMostYearsFromCache = 3;
-
-void collectComponents(const IcsComponent& c, const char* name, std::vector<const IcsComponent*>& out)
-{
-    for (const IcsNode& n : c.nodes) {
-        if (!n.component)
-            continue;
-        if (n.component->name == name)
-            out.push_back(n.component.get());
-        else if (n.component->name == "VCALENDAR" || c.name.empty())
-            collectComponents(*n.component, name, out);
-    }
-}
-
-bool isUtcName(std::string_view tzid)
-{
-    static const std::string_view kNames[] = {"UTC", "GMT", "Z", "Etc/UTC", "Etc/GMT", "/UTC", "Universal"};
-    for (std::string_view n : kNames)
-        if (tzid == n)
-            return true;
-    return false;
-}
-
-bool equalsUpper(std::string_view text, std::string_view upper)
-{
-    if (text.size() != upper.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i])
-            return false;
-    }
-    return true;
-}
-
-std::string_view firstParamValue(const IcsProperty& property, std::string_view name)
-{
-    const IcsParam* p = property.param(name);
-    return p && !p->values.empty() ? std::string_view(p->values.front()) : std::string_view();
-}
+constexpr int mostYearsFromCache = 3;
 
 // Calls `f` with each part of a value between the commas that are not
 // escaped, as splitOnCommas would give them.
@@ -130,6 +88,18 @@ int yearOf(std::int64_t local)
     return civilFromDays(dayOf(local)).year;
 }
 
+// An identity made unique by the record's place in the file: `base`, a byte
+// no UID holds, `mark` and the place. Appended piece by piece, because GCC 12
+// takes `"..." + std::string` for an overlapping copy (-Wrestrict).
+std::string placedKey(std::string_view base, std::string_view mark, std::uint32_t place)
+{
+    std::string key(base);
+    key += '\x01';
+    key += mark;
+    key += std::to_string(place);
+    return key;
+}
+
 }  // namespace
 
 std::string summaryOf(const IcsComponent& event)
@@ -139,72 +109,6 @@ std::string summaryOf(const IcsComponent& event)
         if (!n.component && n.parsed && n.property.name == "SUMMARY")
             summary = unescapeText(n.property.value);
     return summary;
-}
-
-TimeContext::TimeContext(std::shared_ptr<const TimeZone> machine, const IcsComponent& root)
-    : machine_(std::move(machine))
-{
-    std::vector<const IcsComponent*> zones;
-    collectComponents(root, "VTIMEZONE", zones);
-    for (const IcsComponent* z : zones)
-        if (auto zone = CalendarTimeZone::fromComponent(*z))
-            zones_.emplace(zone->id(), std::move(zone));
-}
-
-bool TimeContext::read(const IcsProperty& property, Frame& frame, std::int64_t& value) const
-{
-    std::string_view text = property.value;
-    return readValue(text.substr(0, text.find('/')), property, frame, value);
-}
-
-bool TimeContext::readValue(std::string_view text, const IcsProperty& property, Frame& frame,
-                            std::int64_t& value) const
-{
-    std::string_view valueType = firstParamValue(property, "VALUE");
-    if (equalsUpper(valueType, "DATE") || (valueType.empty() && text.size() == 8)) {
-        std::int64_t days;
-        if (!parseIcsDate(text, days))
-            return false;
-        frame = {TimeKind::date, nullptr};
-        value = days * kSecondsPerDay;
-        return true;
-    }
-    bool utc;
-    if (!parseIcsDateTime(text, value, utc))
-        return false;
-    frame = {utc ? TimeKind::utc : TimeKind::floating, nullptr};
-    if (!utc) {
-        std::string_view tzid = firstParamValue(property, "TZID");
-        if (!tzid.empty()) {
-            auto it = zones_.find(tzid);
-            if (it != zones_.end())
-                frame = {TimeKind::zoned, it->second.get()};
-            else if (isUtcName(tzid))
-                frame = {TimeKind::utc, nullptr};
-            // A zone the file does not describe: the time is read as the
-            // machine's own, like a floating time.
-        }
-    }
-    return true;
-}
-
-std::int64_t TimeContext::toLocal(const Frame& frame, std::int64_t value) const
-{
-    switch (frame.kind) {
-    case TimeKind::utc: return machine_->wallFromUtc(value);
-    case TimeKind::zoned: return machine_->wallFromUtc(frame.zone->utcFromWall(value));
-    default: return value;
-    }
-}
-
-std::int64_t TimeContext::fromLocal(const Frame& frame, std::int64_t local) const
-{
-    switch (frame.kind) {
-    case TimeKind::utc: return machine_->utcFromWall(local);
-    case TimeKind::zoned: return frame.zone->wallFromUtc(machine_->utcFromWall(local));
-    case TimeKind::date: return dayOf(local) * kSecondsPerDay;
-    default: return local;
-    }
 }
 
 CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const TimeZone> machine)
@@ -230,12 +134,9 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
         EventRecord& e = events_[i];
         if (e.isOverride && !e.uid.empty())
             continue;
-        if (e.uid.empty())
-            e.key = "\x01#" + std::to_string(i);
-        else
-            e.key = e.uid;
+        e.key = e.uid.empty() ? placedKey("", "#", i) : e.uid;
         if (byKey_.count(e.key))
-            e.key += "\x01" + std::to_string(i);
+            e.key = placedKey(e.key, "", i);
         byKey_.emplace(e.key, i);
         if (!e.uid.empty())
             masters.emplace(e.uid, i);
@@ -252,7 +153,7 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
         } else {
             // An override whose series is missing is shown as an event of its own.
             e.isOverride = false;
-            e.key = e.uid + "\x01" "orphan" + std::to_string(i);
+            e.key = placedKey(e.uid, "orphan", i);
             byKey_.emplace(e.key, i);
         }
     }
@@ -262,25 +163,25 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
             continue;
         if (e.isSeries && !e.isOverride) {
             prepareSeries(e);
-            std::int64_t length = e.duration.days * kSecondsPerDay + e.duration.seconds;
+            std::int64_t length = e.duration.days * secondsPerDay + e.duration.seconds;
             bool converted = e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned;
             const RecurrenceRule& rule = e.recurrence->rule;
             size_t timesADay = 1;
             if (e.hasRule)
                 timesADay = std::max<size_t>(1, rule.byHour.size()) * std::max<size_t>(1, rule.byMinute.size())
                             * std::max<size_t>(1, rule.bySecond.size());
-            bool kept = length <= kLongestKept && timesADay <= kMostTimesADayKept
+            bool kept = length <= longestKept && timesADay <= mostTimesADayKept
                         && (!e.hasRule || rule.frequency >= Frequency::daily);
             if (kept) {
                 yearlySpans_.push_back({e.spanFirst, e.spanLast, i});
-                longestYearly_ = std::max(longestYearly_, length + (converted ? kZonePad : 0));
+                longestYearly_ = std::max(longestYearly_, length + (converted ? zonePad : 0));
             } else {
                 otherSeries_.push_back(i);
             }
             continue;
         }
         Span s{e.startLocal, e.endLocal, i};
-        (e.endLocal - e.startLocal > kShortSpan ? longEvents_ : shortEvents_).push_back(s);
+        (e.endLocal - e.startLocal > shortSpan ? longEvents_ : shortEvents_).push_back(s);
     }
     auto byStart = [](const Span& a, const Span& b) { return a.start < b.start || (a.start == b.start && a.event < b.event); };
     std::sort(shortEvents_.begin(), shortEvents_.end(), byStart);
@@ -358,7 +259,7 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
     } else if (duration) {
         if (!parseIcsDuration(duration->value, e.duration))
             return;
-        if (e.duration.days * kSecondsPerDay + e.duration.seconds < 0)
+        if (e.duration.days * secondsPerDay + e.duration.seconds < 0)
             e.duration = {};
     } else if (e.allDay) {
         e.duration = {1, 0};  // a date without an end is that one day
@@ -421,19 +322,19 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
 
 std::int64_t CalendarIndex::endOf(const EventRecord& e, std::int64_t frameStart) const
 {
-    std::int64_t end = frameStart + e.duration.days * kSecondsPerDay + e.duration.seconds;
+    std::int64_t end = frameStart + e.duration.days * secondsPerDay + e.duration.seconds;
     return time_.toLocal(e.frame, end);
 }
 
 void CalendarIndex::prepareSeries(EventRecord& e) const
 {
     Recurrence& r = *e.recurrence;
-    std::int64_t length = e.duration.days * kSecondsPerDay + e.duration.seconds;
+    std::int64_t length = e.duration.days * secondsPerDay + e.duration.seconds;
     e.spanFirst = e.startLocal;
     if (e.hasRule)
         r.expansion = RuleExpansion(r.rule, e.start);
     if (e.hasRule && r.rule.count > 0) {
-        r.expansion.expand(e.start, kFarFuture, r.counted);
+        r.expansion.expand(e.start, farFuture, r.counted);
         for (std::int64_t t : r.rdates)
             r.counted.push_back(t);
         std::sort(r.counted.begin(), r.counted.end());
@@ -443,15 +344,15 @@ void CalendarIndex::prepareSeries(EventRecord& e) const
     if (e.hasRule && r.rule.count > 0)
         lastFrame = r.counted.empty() ? e.start : r.counted.back();
     else if (e.hasRule && !r.rule.hasUntil)
-        lastFrame = kNoEnd;
+        lastFrame = noEnd;
     else
         lastFrame = std::max(e.start, e.hasRule ? r.rule.until : e.start);
     for (std::int64_t t : r.rdates) {
         lastFrame = std::max(lastFrame, t);
-        e.spanFirst = std::min(e.spanFirst, time_.toLocal(e.frame, t) - kZonePad);
+        e.spanFirst = std::min(e.spanFirst, time_.toLocal(e.frame, t) - zonePad);
     }
-    e.spanLast = lastFrame >= kNoEnd ? kNoEnd : lastFrame + length + kZonePad;
-    e.spanFirst -= kZonePad;
+    e.spanLast = lastFrame >= noEnd ? noEnd : lastFrame + length + zonePad;
+    e.spanFirst -= zonePad;
     std::sort(e.overrides.begin(), e.overrides.end());
 }
 
@@ -466,13 +367,13 @@ void CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from
                                           std::vector<Instance>& out, std::vector<std::int64_t>& starts) const
 {
     const EventRecord& e = events_[event];
-    std::int64_t length = e.duration.days * kSecondsPerDay + e.duration.seconds;
+    std::int64_t length = e.duration.days * secondsPerDay + e.duration.seconds;
     // The window in the series' own clock; a zone's clock may differ from
     // the machine's by a day, so it is read wider and cut after conversion.
     std::int64_t frameFrom = from, frameTo = to;
     if (e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned) {
-        frameFrom = time_.fromLocal(e.frame, from) - kZonePad;
-        frameTo = time_.fromLocal(e.frame, to) + kZonePad;
+        frameFrom = time_.fromLocal(e.frame, from) - zonePad;
+        frameTo = time_.fromLocal(e.frame, to) + zonePad;
     }
     const Recurrence& r = *e.recurrence;
     starts.clear();
@@ -528,9 +429,9 @@ void CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int6
         return;
     // An instance reaches back from `from` by at most its length; one in a
     // converted clock may be longer here by the difference of the offsets.
-    std::int64_t reach = e.duration.days * kSecondsPerDay + e.duration.seconds;
+    std::int64_t reach = e.duration.days * secondsPerDay + e.duration.seconds;
     if (e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned)
-        reach += kZonePad;
+        reach += zonePad;
     size_t first = out.size();
     appendSeriesInstances(i, from - std::max<std::int64_t>(reach, 0), to, out, starts_);
     auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
@@ -543,11 +444,11 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
     auto it = years_.find(year);
     if (it != years_.end())
         return it->second;
-    if (years_.size() >= kYearsKept)
+    if (years_.size() >= yearsKept)
         years_.clear();
     YearInstances& kept = years_[year];
-    const std::int64_t first = daysFromCivil(year, 1, 1) * kSecondsPerDay;
-    const std::int64_t last = daysFromCivil(year + 1, 1, 1) * kSecondsPerDay - 1;
+    const std::int64_t first = daysFromCivil(year, 1, 1) * secondsPerDay;
+    const std::int64_t last = daysFromCivil(year + 1, 1, 1) * secondsPerDay - 1;
     std::vector<Instance>& all = filling_;
     all.clear();
     // The series' records lie far apart in memory: those a few places on
@@ -582,19 +483,19 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
     }
     // Into query order by the day each starts on (each series gives its
     // own in order, but they are many), then within each day.
-    const int days = static_cast<int>((last + 1 - first) / kSecondsPerDay);
+    const int days = static_cast<int>((last + 1 - first) / secondsPerDay);
     std::vector<std::uint32_t> counts(static_cast<size_t>(days) + 1, 0);
     size_t longOnes = 0;
     for (const Instance& in : all) {
-        if (in.end - in.start > kShortSpan)
+        if (in.end - in.start > shortSpan)
             ++longOnes;
-        ++counts[static_cast<size_t>((in.start - first) / kSecondsPerDay) + 1];
+        ++counts[static_cast<size_t>((in.start - first) / secondsPerDay) + 1];
     }
     for (int day = 0; day < days; ++day)
         counts[static_cast<size_t>(day) + 1] += counts[static_cast<size_t>(day)];
     std::vector<Instance> sorted(all.size());
     for (const Instance& in : all)
-        sorted[counts[static_cast<size_t>((in.start - first) / kSecondsPerDay)]++] = in;
+        sorted[counts[static_cast<size_t>((in.start - first) / secondsPerDay)]++] = in;
     for (size_t from = 0; from < sorted.size();) {
         size_t to = from + 1;
         while (to < sorted.size() && dayOf(sorted[to].start) == dayOf(sorted[from].start))
@@ -607,9 +508,9 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
     if (longOnes) {
         kept.longOnes.reserve(longOnes);
         for (const Instance& in : sorted)
-            if (in.end - in.start > kShortSpan)
+            if (in.end - in.start > shortSpan)
                 kept.longOnes.push_back(in);
-        std::erase_if(sorted, [](const Instance& in) { return in.end - in.start > kShortSpan; });
+        std::erase_if(sorted, [](const Instance& in) { return in.end - in.start > shortSpan; });
         sorted.shrink_to_fit();
     }
     kept.shortOnes = std::move(sorted);
@@ -643,7 +544,7 @@ void CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
         }
         return in;
     };
-    auto first = std::lower_bound(shortEvents_.begin(), shortEvents_.end(), from - kShortSpan,
+    auto first = std::lower_bound(shortEvents_.begin(), shortEvents_.end(), from - shortSpan,
                                   [](const Span& s, std::int64_t t) { return s.start < t; });
     for (auto it = first; it != shortEvents_.end() && it->start <= to; ++it)
         if (it->end >= from)
@@ -657,10 +558,10 @@ void CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
 
     if (!yearlySpans_.empty()) {
         int firstYear = yearOf(from - longestYearly_), lastYear = yearOf(to);
-        if (from <= to && lastYear - firstYear <= kMostYearsFromCache) {
+        if (from <= to && lastYear - firstYear <= mostYearsFromCache) {
             for (int year = firstYear; year <= lastYear; ++year) {
                 const YearInstances& kept = yearInstances(year);
-                auto it = std::lower_bound(kept.shortOnes.begin(), kept.shortOnes.end(), from - kShortSpan,
+                auto it = std::lower_bound(kept.shortOnes.begin(), kept.shortOnes.end(), from - shortSpan,
                                            [](const Instance& in, std::int64_t t) { return in.start < t; });
                 for (; it != kept.shortOnes.end() && it->start <= to; ++it)
                     if (it->end >= from)

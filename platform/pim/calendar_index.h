@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,36 +19,9 @@
 #include "platform/pim/ics_time.h"
 #include "platform/pim/local_zone.h"
 #include "platform/pim/recurrence.h"
+#include "platform/pim/time_context.h"
 
 namespace pim {
-
-// How a DTSTART is written, and so in which clock its event recurs.
-enum class TimeKind { date, floating, utc, zoned };
-
-// The zones a calendar's times can refer to, and the machine's zone in which
-// everything is handed out.
-class TimeContext {
-public:
-    TimeContext(std::shared_ptr<const TimeZone> machine, const IcsComponent& root);
-
-    struct Frame {
-        TimeKind kind = TimeKind::floating;
-        const TimeZone* zone = nullptr;  // for `zoned`
-    };
-    // Reads a DATE or DATE-TIME property (its VALUE and TZID parameters):
-    // its frame and its value in that frame's clock.
-    bool read(const IcsProperty& property, Frame& frame, std::int64_t& value) const;
-    bool readValue(std::string_view text, const IcsProperty& property, Frame& frame, std::int64_t& value) const;
-    std::int64_t toLocal(const Frame& frame, std::int64_t value) const;
-    std::int64_t fromLocal(const Frame& frame, std::int64_t local) const;
-    const TimeZone& machine() const { return *machine_; }
-    std::shared_ptr<const TimeZone> machineShared() const { return machine_; }
-    bool hasZone(std::string_view tzid) const { return zones_.find(tzid) != zones_.end(); }
-
-private:
-    std::shared_ptr<const TimeZone> machine_;
-    std::map<std::string, std::shared_ptr<const TimeZone>, std::less<>> zones_;
-};
 
 // A series' recurrence, kept apart from its record: most events have none.
 struct Recurrence {
@@ -123,7 +95,7 @@ public:
 
 private:
     struct YearInstances {
-        std::vector<Instance> shortOnes;  // in query order; none longer than kShortSpan
+        std::vector<Instance> shortOnes;  // in query order; none longer than shortSpan
         std::vector<Instance> longOnes;   // in query order
     };
 
@@ -142,7 +114,7 @@ private:
         std::int64_t start, end;
         std::uint32_t event;
     };
-    std::vector<Span> shortEvents_;  // sorted by start; none longer than kShortSpan
+    std::vector<Span> shortEvents_;  // sorted by start; none longer than shortSpan
     std::vector<Span> longEvents_;
     struct SeriesSpan {
         std::int64_t first, last;  // the record's spanFirst and spanLast

@@ -117,14 +117,14 @@ std::string formatContentLine(const IcsProperty& property)
 
 std::string foldLine(std::string_view line)
 {
-    constexpr size_t kMaxOctets = 75;
+    constexpr size_t maxOctets = 75;
     std::string out;
     out.reserve(line.size() + line.size() / 70 * 3 + 2);
     size_t pos = 0;
     bool first = true;
     while (pos < line.size()) {
         // A continuation line's leading blank counts towards its 75 octets.
-        size_t room = first ? kMaxOctets : kMaxOctets - 1;
+        size_t room = first ? maxOctets : maxOctets - 1;
         size_t end = pos + room;
         if (end >= line.size()) {
             end = line.size();

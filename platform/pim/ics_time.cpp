@@ -7,7 +7,7 @@ namespace pim {
 
 std::int64_t makeWall(int year, int month, int day, int hour, int minute, int second)
 {
-    return daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+    return daysFromCivil(year, month, day) * secondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
 static bool digits(std::string_view text, size_t pos, size_t count, int& out)
@@ -50,7 +50,7 @@ bool parseIcsDateTime(std::string_view text, std::int64_t& wall, bool& utc)
         return false;
     if (s == 60)
         s = 59;  // a leap second is kept within its minute
-    wall = days * kSecondsPerDay + h * 3600 + mi * 60 + s;
+    wall = days * secondsPerDay + h * 3600 + mi * 60 + s;
     return true;
 }
 
@@ -65,7 +65,7 @@ std::string formatIcsDate(std::int64_t days)
 std::string formatIcsDateTime(std::int64_t wall, bool utc)
 {
     std::int64_t days = dayOf(wall);
-    std::int64_t sec = wall - days * kSecondsPerDay;
+    std::int64_t sec = wall - days * secondsPerDay;
     char buf[24];
     std::snprintf(buf, sizeof buf, "T%02d%02d%02d%s", static_cast<int>(sec / 3600),
                   static_cast<int>(sec / 60 % 60), static_cast<int>(sec % 60), utc ? "Z" : "");
@@ -138,13 +138,13 @@ std::string formatIcsDuration(const IcsDuration& duration)
 }
 
 // 1899-12-30 is 25569 days before 1970-01-01.
-constexpr std::int64_t kOleEpochDays = 25569;
+constexpr std::int64_t oleEpochDays = 25569;
 
 double oleFromSeconds(std::int64_t wall)
 {
     std::int64_t days = dayOf(wall);
-    double fraction = static_cast<double>(wall - days * kSecondsPerDay) / kSecondsPerDay;
-    double whole = static_cast<double>(days + kOleEpochDays);
+    double fraction = static_cast<double>(wall - days * secondsPerDay) / secondsPerDay;
+    double whole = static_cast<double>(days + oleEpochDays);
     // Before 1899-12-30 an automation date counts the day backwards and the
     // time forwards: -1.25 is 1899-12-29 06:00.
     if (whole < 0)
@@ -163,17 +163,17 @@ std::int64_t secondsFromOle(double ole)
     if (fraction < 0)
         fraction = -fraction;
     // Rounded to the nearest second, halves away from zero.
-    double scaled = fraction * kSecondsPerDay;
+    double scaled = fraction * secondsPerDay;
     std::int64_t secs = static_cast<std::int64_t>(scaled);
     if (scaled - static_cast<double>(secs) >= 0.5)
         ++secs;
-    return (days - kOleEpochDays) * kSecondsPerDay + secs;
+    return (days - oleEpochDays) * secondsPerDay + secs;
 }
 
 SYSTEMTIME systemTimeFromSeconds(std::int64_t wall)
 {
     std::int64_t days = dayOf(wall);
-    std::int64_t sec = wall - days * kSecondsPerDay;
+    std::int64_t sec = wall - days * secondsPerDay;
     const CivilDate date = civilFromDays(days);
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(date.year);
@@ -197,16 +197,16 @@ bool secondsFromSystemTime(const SYSTEMTIME& st, std::int64_t& wall)
 }
 
 // 1601-01-01 is 134774 days before 1970-01-01.
-constexpr std::int64_t kFileTimeEpochSeconds = 134774LL * kSecondsPerDay;
+constexpr std::int64_t fileTimeEpochSeconds = 134774LL * secondsPerDay;
 
 std::int64_t secondsFromFileTimeTicks(std::uint64_t ticks)
 {
-    return static_cast<std::int64_t>(ticks / 10000000ULL) - kFileTimeEpochSeconds;
+    return static_cast<std::int64_t>(ticks / 10000000ULL) - fileTimeEpochSeconds;
 }
 
 std::uint64_t fileTimeTicksFromSeconds(std::int64_t wall)
 {
-    return static_cast<std::uint64_t>(wall + kFileTimeEpochSeconds) * 10000000ULL;
+    return static_cast<std::uint64_t>(wall + fileTimeEpochSeconds) * 10000000ULL;
 }
 
 }  // namespace pim

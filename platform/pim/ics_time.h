@@ -13,9 +13,9 @@
 
 namespace pim {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t secondsPerDay = 86400;
 
-inline std::int64_t dayOf(std::int64_t seconds) { return floorDiv(seconds, kSecondsPerDay); }
+inline std::int64_t dayOf(std::int64_t seconds) { return floorDiv(seconds, secondsPerDay); }
 std::int64_t makeWall(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // "19970902" into days.

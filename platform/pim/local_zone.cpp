@@ -10,8 +10,8 @@ std::int64_t TimeZone::utcFromWall(std::int64_t wall) const
 {
     // Offsets change at most once within a couple of days, so the offsets a
     // day before and a day after are the only candidates.
-    std::int64_t before = offsetAtUtc(wall - kSecondsPerDay);
-    std::int64_t after = offsetAtUtc(wall + kSecondsPerDay);
+    std::int64_t before = offsetAtUtc(wall - secondsPerDay);
+    std::int64_t after = offsetAtUtc(wall + secondsPerDay);
     bool beforeFits = offsetAtUtc(wall - before) == before;
     bool afterFits = offsetAtUtc(wall - after) == after;
     if (beforeFits && afterFits)
@@ -39,8 +39,8 @@ public:
     std::int64_t offsetAtUtc(std::int64_t utc) const override
     {
         const int y = civilFromDays(dayOf(utc)).year;
-        std::int64_t begins = lastSunday(y, 3) * kSecondsPerDay + 3600;
-        std::int64_t ends = lastSunday(y, 10) * kSecondsPerDay + 3600;
+        std::int64_t begins = lastSunday(y, 3) * secondsPerDay + 3600;
+        std::int64_t ends = lastSunday(y, 10) * secondsPerDay + 3600;
         return utc >= begins && utc < ends ? 7200 : 3600;
     }
 

@@ -29,16 +29,16 @@ namespace pim {
 
 namespace {
 
-constexpr std::int64_t kQuarterHour = 900;
+constexpr std::int64_t quarterHour = 900;
 
 std::int64_t ceilToQuarterHour(std::int64_t t)
 {
-    return -floorDiv(-t, kQuarterHour) * kQuarterHour;
+    return -floorDiv(-t, quarterHour) * quarterHour;
 }
 
 std::int64_t yearStart(int year)
 {
-    return daysFromCivil(year, 1, 1) * kSecondsPerDay;
+    return daysFromCivil(year, 1, 1) * secondsPerDay;
 }
 
 // The wall time of a rule's change in `year`: a day of the month given as
@@ -187,7 +187,7 @@ private:
         for (std::int64_t c : predicted) {
             if (c <= year.from || c >= year.to)
                 continue;
-            std::int64_t before = ask(c - kQuarterHour), after = ask(c);
+            std::int64_t before = ask(c - quarterHour), after = ask(c);
             if (before != current)
                 return false;
             if (after != current) {
@@ -200,7 +200,7 @@ private:
             if (ask(t) != offsetIn(year, t))
                 return false;
         }
-        return ask(year.to - kQuarterHour) == offsetIn(year, year.to - kQuarterHour);
+        return ask(year.to - quarterHour) == offsetIn(year, year.to - quarterHour);
     }
 
     // The year read from the platform at the start of every day, each
@@ -209,16 +209,16 @@ private:
     {
         year.offsetAtStart = ask(year.from);
         std::int64_t current = year.offsetAtStart;
-        for (std::int64_t day = year.from; day < year.to; day += kSecondsPerDay) {
-            std::int64_t next = std::min(day + kSecondsPerDay, year.to);
-            std::int64_t atEnd = ask(next - kQuarterHour);
+        for (std::int64_t day = year.from; day < year.to; day += secondsPerDay) {
+            std::int64_t next = std::min(day + secondsPerDay, year.to);
+            std::int64_t atEnd = ask(next - quarterHour);
             if (atEnd == current)
                 continue;
             // The first quarter hour with the new offset, after the last one
             // known to have the old: the end of the day before.
-            std::int64_t lo = day == year.from ? day : day - kQuarterHour, hi = next - kQuarterHour;
-            while (hi - lo > kQuarterHour) {
-                std::int64_t mid = lo + (hi - lo) / kQuarterHour / 2 * kQuarterHour;
+            std::int64_t lo = day == year.from ? day : day - quarterHour, hi = next - quarterHour;
+            while (hi - lo > quarterHour) {
+                std::int64_t mid = lo + (hi - lo) / quarterHour / 2 * quarterHour;
                 if (ask(mid) == current)
                     lo = mid;
                 else

@@ -14,9 +14,9 @@ namespace {
 
 int weekdayFromCode(std::string_view code)
 {
-    static const char* kCodes[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+    static const char* weekdayCodes[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
     for (int i = 0; i < 7; ++i)
-        if (code == kCodes[i])
+        if (code == weekdayCodes[i])
             return i;
     return -1;
 }
@@ -63,13 +63,13 @@ bool parseRecurrenceRule(std::string_view text, RecurrenceRule& rule)
         std::string_view key = part.substr(0, eq), value = part.substr(eq + 1);
         bool ok = true;
         if (key == "FREQ") {
-            static const std::pair<const char*, Frequency> kFrequencies[] = {
+            static const std::pair<const char*, Frequency> frequencyNames[] = {
                 {"SECONDLY", Frequency::secondly}, {"MINUTELY", Frequency::minutely},
                 {"HOURLY", Frequency::hourly},     {"DAILY", Frequency::daily},
                 {"WEEKLY", Frequency::weekly},     {"MONTHLY", Frequency::monthly},
                 {"YEARLY", Frequency::yearly}};
             ok = false;
-            for (const auto& [name, f] : kFrequencies)
+            for (const auto& [name, f] : frequencyNames)
                 if (value == name) {
                     rule.frequency = f;
                     ok = haveFrequency = true;
@@ -129,7 +129,7 @@ bool parseRecurrenceRule(std::string_view text, RecurrenceRule& rule)
         if (s == 60)
             s = 59;
     if (rule.hasUntil)
-        rule.until = rule.untilIsDate ? rule.untilValue * kSecondsPerDay + kSecondsPerDay - 1 : rule.untilValue;
+        rule.until = rule.untilIsDate ? rule.untilValue * secondsPerDay + secondsPerDay - 1 : rule.untilValue;
     return true;
 }
 
@@ -268,7 +268,7 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
         daysToListedWeekday_[wd] = static_cast<std::uint8_t>(step);
     }
 
-    const std::int64_t startTime = dtstart - startDay_ * kSecondsPerDay;
+    const std::int64_t startTime = dtstart - startDay_ * secondsPerDay;
     hours_ = sortedOr(rule.byHour, static_cast<int>(startTime / 3600));
     minutes_ = sortedOr(rule.byMinute, static_cast<int>(startTime / 60 % 60));
     seconds_ = sortedOr(rule.bySecond, static_cast<int>(startTime % 60));
@@ -374,34 +374,28 @@ void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t f
     RuleExpansion(rule, dtstart).expand(from, to, out, limit);
 }
 
-void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
-                           std::size_t limit) const
-{
-    if (to < from || limit == 0)
-        return;
-    const RecurrenceRule& rule = rule_;
-    const std::int64_t dtstart = dtstart_;
-    const std::int64_t interval = rule.interval;
-    const bool counted = rule.count > 0;
-    const std::int64_t lastAllowed = rule.hasUntil ? std::min(rule.until, to) : to;
+// The instances of one expansion as the period walk finds them, in
+// ascending order: DTSTART first, then each candidate from DTSTART on, until
+// the end of the window (or UNTIL), COUNT or the limit stops them. With
+// BYSETPOS a period's candidates are gathered first and picked from.
+struct RuleExpansion::Instances {
+    std::int64_t dtstart;
+    std::int64_t from, lastAllowed;
+    std::int64_t windowFirstDay, windowEndDay;  // the days of [from, lastAllowed]
+    int count;                                  // COUNT, 0 for none
+    bool picking;
+    std::vector<std::int64_t>& out;
+    std::size_t limit;
     std::size_t appended = 0;
-
-    auto periodOf = [&](std::int64_t t) -> std::int64_t {
-        std::int64_t day = dayOf(t);
-        switch (rule.frequency) {
-        case Frequency::yearly: return civilFromDays(day).year - y0_;
-        case Frequency::monthly: return monthNumber(day) - month0_;
-        case Frequency::weekly: return floorDiv(day - week0_, 7);
-        case Frequency::daily: return day - startDay_;
-        default: return floorDiv(t - base0_, unit_);
-        }
-    };
-
-    // DTSTART is always the first instance; the rule's own instances follow.
     std::int64_t produced = 0;
-    bool dtstartEmitted = false;
-    auto emit = [&](std::int64_t t) -> bool {
-        if (counted && produced >= rule.count)
+    bool dtstartTaken = false;
+    std::vector<std::int64_t> candidates{};
+
+    // Counts an instance and keeps it when it lies in the window; false
+    // when no more are wanted.
+    bool emit(std::int64_t t)
+    {
+        if (count > 0 && produced >= count)
             return false;
         ++produced;
         if (t >= from && t <= lastAllowed) {
@@ -410,213 +404,245 @@ void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::
                 return false;
         }
         return true;
-    };
-    if (dtstart <= lastAllowed || counted) {
-        if (!emit(dtstart))
-            return;
-        dtstartEmitted = true;
     }
-    // A candidate of a period, in ascending order: 1 to go on, 0 to stop.
-    auto take = [&](std::int64_t t) -> bool {
-        if (t < dtstart || (dtstartEmitted && t == dtstart))
+    // A candidate of the rule, in ascending order; false to stop.
+    bool take(std::int64_t t)
+    {
+        if (t < dtstart || (dtstartTaken && t == dtstart))
             return true;
         if (t > lastAllowed)
             return false;
         return emit(t);
-    };
-    // With BYSETPOS a period's candidates are gathered first and picked
-    // from; otherwise each is taken as it comes.
-    const bool picking = !rule.bySetPos.empty();
-    std::vector<std::int64_t> candidates;
-    auto offer = [&](std::int64_t t) -> bool {
-        if (picking) {
-            candidates.push_back(t);
-            return true;
-        }
-        return take(t);
-    };
+    }
+    // A candidate of the period being filled.
+    bool offer(std::int64_t t)
+    {
+        if (!picking)
+            return take(t);
+        candidates.push_back(t);
+        return true;
+    }
+};
 
+void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
+                           std::size_t limit) const
+{
+    if (to < from || limit == 0)
+        return;
+    const std::int64_t lastAllowed = rule_.hasUntil ? std::min(rule_.until, to) : to;
+    Instances found{dtstart_,          from, lastAllowed, dayOf(from), dayOf(lastAllowed) + 1,
+                    rule_.count,       !rule_.bySetPos.empty(),       out, limit};
+    const bool counted = rule_.count > 0;
+
+    // DTSTART is always the first instance; the rule's own instances follow.
+    if (dtstart_ <= lastAllowed || counted) {
+        if (!found.emit(dtstart_))
+            return;
+        found.dtstartTaken = true;
+    }
+
+    // Without COUNT the walk starts at the period of the window, not at the
+    // first one.
     std::int64_t period = 0;
     if (!counted) {
-        std::int64_t wanted = periodOf(from);
+        const std::int64_t wanted = periodOf(from);
         if (wanted > 0)
-            period = wanted / interval * interval;
-    }
-    const std::int64_t farEnd = lastAllowed;
-    const std::int64_t windowFirstDay = dayOf(from), windowEndDay = dayOf(farEnd) + 1;
-    if (direct_) {
-        // The same instances as the walk below, without looking at the days
-        // that cannot be ones.
-        for (;; period += interval) {
-            std::int64_t firstDay, lastDay;
-            if (rule.frequency == Frequency::monthly) {
-                const std::int64_t mn = month0_ + period;
-                const int y = static_cast<int>(floorDiv(mn, 12)), m = static_cast<int>(mn - floorDiv(mn, 12) * 12) + 1;
-                if (y > 9999)
-                    return;
-                firstDay = daysFromCivil(y, m, 1);
-                if (firstDay * kSecondsPerDay > farEnd)
-                    return;
-                const int dim = daysInMonth(y, m);
-                // The month's days the rule names, ascending.
-                int days[31];
-                int n = 0;
-                for (int v : byMonthDay_) {
-                    const int d = v > 0 ? v : dim + v + 1;
-                    if (d >= 1 && d <= dim)
-                        days[n++] = d;
-                }
-                std::sort(days, days + n);
-                n = static_cast<int>(std::unique(days, days + n) - days);
-                for (int k = 0; k < n; ++k) {
-                    const std::int64_t day = firstDay + days[k] - 1;
-                    if (day < windowFirstDay)
-                        continue;
-                    if (day >= windowEndDay)
-                        break;
-                    if (!take(day * kSecondsPerDay + timeOfDay_))
-                        return;
-                }
-                continue;
-            }
-            // Daily or weekly: the period's days, each kept when its weekday
-            // is one the rule names (or the rule names none).
-            int firstWeekday;
-            if (rule.frequency == Frequency::daily) {
-                firstDay = startDay_ + period;
-                lastDay = firstDay + 1;
-                firstWeekday = weekdayOfDays(firstDay);
-            } else {
-                firstDay = week0_ + 7 * period;
-                lastDay = firstDay + 7;
-                firstWeekday = rule.weekStart;
-            }
-            if (firstDay * kSecondsPerDay > farEnd)
-                return;
-            const std::int64_t from0 = std::max(firstDay, windowFirstDay), to0 = std::min(lastDay, windowEndDay);
-            for (std::int64_t day = from0; day < to0; ++day) {
-                const int wd = static_cast<int>((firstWeekday + (day - firstDay)) % 7);
-                if (weekdayMask_ && !(weekdayMask_ & (1u << wd)))
-                    continue;
-                if (!take(day * kSecondsPerDay + timeOfDay_))
-                    return;
-            }
-        }
+            period = wanted / rule_.interval * rule_.interval;
     }
     std::optional<Day> walk;
-    for (;; period += interval) {
-        candidates.clear();
+    for (;; period += rule_.interval) {
         std::int64_t firstDay, dayCount;
-        switch (rule.frequency) {
-        case Frequency::yearly: {
-            std::int64_t y = y0_ + period;
-            if (y > 9999)
+        if (!periodDays(period, firstDay, dayCount))
+            return;
+        if (dayCount == 0) {
+            const std::int64_t periodStart = base0_ + period * unit_;
+            if (periodStart > lastAllowed)
                 return;
-            firstDay = daysFromCivil(static_cast<int>(y), 1, 1);
-            dayCount = isLeapYear(static_cast<int>(y)) ? 366 : 365;
-            break;
-        }
-        case Frequency::monthly: {
-            std::int64_t mn = month0_ + period;
-            int y = static_cast<int>(floorDiv(mn, 12)), m = static_cast<int>(mn - floorDiv(mn, 12) * 12) + 1;
-            if (y > 9999)
+            if (!offerTimesOfPeriod(periodStart, found))
                 return;
-            firstDay = daysFromCivil(y, m, 1);
-            dayCount = daysInMonth(y, m);
-            break;
-        }
-        case Frequency::weekly:
-            firstDay = week0_ + 7 * period;
-            dayCount = 7;
-            break;
-        case Frequency::daily:
-            firstDay = startDay_ + period;
-            dayCount = 1;
-            break;
-        default:
-            firstDay = dayOf(base0_ + period * unit_);
-            dayCount = 0;
-            break;
-        }
-        if (dayCount > 0) {
-            if (firstDay * kSecondsPerDay > farEnd)
-                break;
+        } else {
+            if (firstDay * secondsPerDay > lastAllowed)
+                return;
+            std::int64_t endDay = firstDay + dayCount;
+            if (direct_) {
+                if (!takeListedDays(firstDay, endDay, found))
+                    return;
+                continue;
+            }
             // Without BYSETPOS and COUNT a day's instances do not depend on
             // the rest of the period, so only the days of the window are read.
-            std::int64_t lastDay = firstDay + dayCount;
-            if (!counted && !picking) {
-                firstDay = std::max(firstDay, windowFirstDay);
-                lastDay = std::min(lastDay, windowEndDay);
+            if (!counted && !found.picking) {
+                firstDay = std::max(firstDay, found.windowFirstDay);
+                endDay = std::min(endDay, found.windowEndDay);
             }
-            if (firstDay < lastDay) {
-                // The walk goes on from where the last period's stopped,
-                // rather than working the date out afresh: the days it passed
-                // over could not be instances in any period. When it stopped
-                // beyond this period's first day, the days before are such days.
-                if (!walk || firstDay - walk->day > 31)
-                    walk.emplace(firstDay);
-                else if (walk->day < firstDay)
-                    walk->advance(static_cast<int>(firstDay - walk->day));
-                for (Day& day = *walk; day.day < lastDay;) {
-                    if (!byMonth_.empty() && !contains(byMonth_, day.m)) {
-                        day.toNextMonth();
-                        continue;
-                    }
-                    if (accepts(day))
-                        for (int h : hours_)
-                            for (int mi : minutes_)
-                                for (int s : seconds_)
-                                    if (!offer(day.day * kSecondsPerDay + h * 3600 + mi * 60 + s))
-                                        return;
-                    day.advance(daysToNextCandidate(day));
-                }
-            }
-        } else {
-            // Sub-daily rules: the period is one hour, minute or second; the
-            // parts below the frequency fill it, the parts above limit it.
-            std::int64_t periodStart = base0_ + period * unit_;
-            if (periodStart > farEnd)
-                break;
-            Day day(dayOf(periodStart));
-            if (accepts(day)) {
-                std::int64_t tod = periodStart - day.day * kSecondsPerDay;
-                int h = static_cast<int>(tod / 3600), mi = static_cast<int>(tod / 60 % 60);
-                bool ok = rule.byHour.empty() || contains(rule.byHour, h);
-                if (rule.frequency != Frequency::hourly)
-                    ok = ok && (rule.byMinute.empty() || contains(rule.byMinute, mi));
-                if (rule.frequency == Frequency::secondly)
-                    ok = ok && (rule.bySecond.empty() || contains(rule.bySecond, static_cast<int>(tod % 60)));
-                if (ok) {
-                    if (rule.frequency == Frequency::hourly) {
-                        for (int m2 : minutes_)
-                            for (int s : seconds_)
-                                if (!offer(periodStart + m2 * 60 + s))
-                                    return;
-                    } else if (rule.frequency == Frequency::minutely) {
-                        for (int s : seconds_)
-                            if (!offer(periodStart + s))
-                                return;
-                    } else if (!offer(periodStart)) {
-                        return;
-                    }
-                }
-            }
+            if (firstDay < endDay && !offerDays(firstDay, endDay, walk, found))
+                return;
         }
-        if (picking && !candidates.empty()) {
-            std::vector<std::int64_t> picked;
-            const std::int64_t n = static_cast<std::int64_t>(candidates.size());
-            for (int pos : rule.bySetPos) {
-                std::int64_t index = pos > 0 ? pos - 1 : n + pos;
-                if (index >= 0 && index < n)
-                    picked.push_back(candidates[static_cast<size_t>(index)]);
-            }
-            std::sort(picked.begin(), picked.end());
-            picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
-            for (std::int64_t t : picked)
-                if (!take(t))
-                    return;
-        }
+        if (found.picking && !takePicked(found))
+            return;
     }
+}
+
+std::int64_t RuleExpansion::periodOf(std::int64_t t) const
+{
+    const std::int64_t day = dayOf(t);
+    switch (rule_.frequency) {
+    case Frequency::yearly: return civilFromDays(day).year - y0_;
+    case Frequency::monthly: return monthNumber(day) - month0_;
+    case Frequency::weekly: return floorDiv(day - week0_, 7);
+    case Frequency::daily: return day - startDay_;
+    default: return floorDiv(t - base0_, unit_);
+    }
+}
+
+bool RuleExpansion::periodDays(std::int64_t period, std::int64_t& firstDay, std::int64_t& dayCount) const
+{
+    switch (rule_.frequency) {
+    case Frequency::yearly: {
+        const std::int64_t y = y0_ + period;
+        if (y > 9999)
+            return false;
+        firstDay = daysFromCivil(static_cast<int>(y), 1, 1);
+        dayCount = isLeapYear(static_cast<int>(y)) ? 366 : 365;
+        return true;
+    }
+    case Frequency::monthly: {
+        const std::int64_t mn = month0_ + period;
+        const int y = static_cast<int>(floorDiv(mn, 12)), m = static_cast<int>(mn - floorDiv(mn, 12) * 12) + 1;
+        if (y > 9999)
+            return false;
+        firstDay = daysFromCivil(y, m, 1);
+        dayCount = daysInMonth(y, m);
+        return true;
+    }
+    case Frequency::weekly:
+        firstDay = week0_ + 7 * period;
+        dayCount = 7;
+        return true;
+    case Frequency::daily:
+        firstDay = startDay_ + period;
+        dayCount = 1;
+        return true;
+    default:
+        firstDay = dayOf(base0_ + period * unit_);
+        dayCount = 0;
+        return true;
+    }
+}
+
+bool RuleExpansion::takeListedDays(std::int64_t firstDay, std::int64_t endDay, Instances& found) const
+{
+    const std::int64_t from = std::max(firstDay, found.windowFirstDay), to = std::min(endDay, found.windowEndDay);
+    if (rule_.frequency == Frequency::monthly) {
+        // The month's days the rule names, each once, in order.
+        const int dim = static_cast<int>(endDay - firstDay);
+        bool named[32] = {};
+        for (int v : byMonthDay_) {
+            const int d = v > 0 ? v : dim + v + 1;
+            if (d >= 1 && d <= dim)
+                named[d] = true;
+        }
+        for (std::int64_t day = from; day < to; ++day)
+            if (named[day - firstDay + 1] && !found.take(day * secondsPerDay + timeOfDay_))
+                return false;
+        return true;
+    }
+    // Daily or weekly: each day kept when its weekday is one the rule names
+    // (or the rule names none).
+    int wd = weekdayOfDays(from);
+    for (std::int64_t day = from; day < to; ++day, wd = wd == 6 ? 0 : wd + 1) {
+        if (weekdayMask_ && !(weekdayMask_ & (1u << wd)))
+            continue;
+        if (!found.take(day * secondsPerDay + timeOfDay_))
+            return false;
+    }
+    return true;
+}
+
+bool RuleExpansion::offerDays(std::int64_t firstDay, std::int64_t endDay, std::optional<Day>& walk,
+                              Instances& found) const
+{
+    // The walk goes on from where the last period's stopped, rather than
+    // working the date out afresh: the days it passed over could not be
+    // instances in any period. When it stopped beyond this period's first
+    // day, the days before are such days.
+    if (!walk || firstDay - walk->day > 31)
+        walk.emplace(firstDay);
+    else if (walk->day < firstDay)
+        walk->advance(static_cast<int>(firstDay - walk->day));
+    for (Day& day = *walk; day.day < endDay;) {
+        if (!byMonth_.empty() && !contains(byMonth_, day.m)) {
+            day.toNextMonth();
+            continue;
+        }
+        if (accepts(day) && !offerTimesOfDay(day.day, found))
+            return false;
+        day.advance(daysToNextCandidate(day));
+    }
+    return true;
+}
+
+bool RuleExpansion::offerTimesOfDay(std::int64_t day, Instances& found) const
+{
+    for (int h : hours_)
+        for (int mi : minutes_)
+            for (int s : seconds_)
+                if (!found.offer(day * secondsPerDay + h * 3600 + mi * 60 + s))
+                    return false;
+    return true;
+}
+
+bool RuleExpansion::offerTimesOfPeriod(std::int64_t periodStart, Instances& found) const
+{
+    // The period is one hour, minute or second; the parts below the
+    // frequency fill it, the parts above limit it.
+    Day day(dayOf(periodStart));
+    if (!accepts(day))
+        return true;
+    const std::int64_t tod = periodStart - day.day * secondsPerDay;
+    const int h = static_cast<int>(tod / 3600), mi = static_cast<int>(tod / 60 % 60);
+    bool allowed = rule_.byHour.empty() || contains(rule_.byHour, h);
+    if (rule_.frequency != Frequency::hourly)
+        allowed = allowed && (rule_.byMinute.empty() || contains(rule_.byMinute, mi));
+    if (rule_.frequency == Frequency::secondly)
+        allowed = allowed && (rule_.bySecond.empty() || contains(rule_.bySecond, static_cast<int>(tod % 60)));
+    if (!allowed)
+        return true;
+    if (rule_.frequency == Frequency::hourly) {
+        for (int m : minutes_)
+            for (int s : seconds_)
+                if (!found.offer(periodStart + m * 60 + s))
+                    return false;
+        return true;
+    }
+    if (rule_.frequency == Frequency::minutely) {
+        for (int s : seconds_)
+            if (!found.offer(periodStart + s))
+                return false;
+        return true;
+    }
+    return found.offer(periodStart);
+}
+
+bool RuleExpansion::takePicked(Instances& found) const
+{
+    std::vector<std::int64_t>& candidates = found.candidates;
+    if (candidates.empty())
+        return true;
+    std::vector<std::int64_t> picked;
+    const std::int64_t n = static_cast<std::int64_t>(candidates.size());
+    for (int pos : rule_.bySetPos) {
+        const std::int64_t index = pos > 0 ? pos - 1 : n + pos;
+        if (index >= 0 && index < n)
+            picked.push_back(candidates[static_cast<size_t>(index)]);
+    }
+    candidates.clear();
+    std::sort(picked.begin(), picked.end());
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    for (std::int64_t t : picked)
+        if (!found.take(t))
+            return false;
+    return true;
 }
 
 }  // namespace pim

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,23 @@ public:
 
 private:
     struct Day;
+    struct Instances;
+    // The period walk: the number of the period a time lies in, and the
+    // days of a period (false beyond the year 9999; no days for one shorter
+    // than a day).
+    std::int64_t periodOf(std::int64_t t) const;
+    bool periodDays(std::int64_t period, std::int64_t& firstDay, std::int64_t& dayCount) const;
+    // A direct rule's instances in the days [firstDay, endDay) of a period,
+    // read off without looking at days that cannot be ones.
+    bool takeListedDays(std::int64_t firstDay, std::int64_t endDay, Instances& found) const;
+    // The candidates of the days [firstDay, endDay) that pass the filters,
+    // with `walk` carried from one period to the next.
+    bool offerDays(std::int64_t firstDay, std::int64_t endDay, std::optional<Day>& walk, Instances& found) const;
+    // The times of an accepted day, and of a period shorter than a day.
+    bool offerTimesOfDay(std::int64_t day, Instances& found) const;
+    bool offerTimesOfPeriod(std::int64_t periodStart, Instances& found) const;
+    // BYSETPOS: the picked candidates of the period just filled.
+    bool takePicked(Instances& found) const;
     bool accepts(const Day& day) const;
     int daysToNextCandidate(const Day& day) const;
     bool weekMatches(std::int64_t day, int year) const;

@@ -21,17 +21,17 @@
 namespace pim {
 
 using HResult = std::int32_t;
-constexpr HResult kOk = 0;
-constexpr HResult kFailed = static_cast<HResult>(0x80004005);
-constexpr HResult kNotImplemented = static_cast<HResult>(0x80004001);
-constexpr HResult kInvalidArgument = static_cast<HResult>(0x80070057);
-constexpr HResult kNotFound = static_cast<HResult>(0x80070490);
-constexpr HResult kUnexpected = static_cast<HResult>(0x8000FFFF);
+constexpr HResult resultOk = 0;
+constexpr HResult resultFailed = static_cast<HResult>(0x80004005);
+constexpr HResult resultNotImplemented = static_cast<HResult>(0x80004001);
+constexpr HResult resultInvalidArgument = static_cast<HResult>(0x80070057);
+constexpr HResult resultNotFound = static_cast<HResult>(0x80070490);
+constexpr HResult resultUnexpected = static_cast<HResult>(0x8000FFFF);
 
-constexpr int kFolderCalendar = 9;
-constexpr int kAppointmentItem = 1;
+constexpr int folderCalendar = 9;
+constexpr int appointmentItem = 1;
 // The start of an appointment as a FILETIME of local time.
-constexpr std::uint32_t kPropStart = 0x10420040;
+constexpr std::uint32_t propStart = 0x10420040;
 
 // Makes an opening step fail, so that each failure of the start-up can be
 // seen; `swap` stops every save after its temporary file is written, as a
@@ -119,8 +119,9 @@ class ItemCollection {
 public:
     ItemCollection(std::shared_ptr<StoreCore> core, std::shared_ptr<CollectionContents> contents);
     HResult put_IncludeRecurrences(bool include);
-    // Accepts "[Start] <= <A AND [End] >= <B " (automation dates): the items
-    // that start at or before A and end at or after B, ascending by start.
+    // Accepts "[Start] <= <A AND [End] >= <B " (automation dates, as
+    // restrictionText writes it): the items that start at or before A and
+    // end at or after B, ascending by start.
     HResult Restrict(std::wstring_view restriction, std::shared_ptr<ItemCollection>& out);
     HResult get_Count(int& out);
     HResult Item(int index, std::shared_ptr<Appointment>& out);  // 1-based
@@ -173,7 +174,7 @@ private:
 class Item {
 public:
     explicit Item(std::shared_ptr<AppointmentState> state) : state_(std::move(state)) {}
-    // kPropStart with a FILETIME of local time sets the start.
+    // propStart with a FILETIME of local time sets the start.
     HResult SetProps(std::uint32_t flags, std::uint32_t propertyId, std::uint64_t fileTime);
     HResult Display(void* ownerWindow);
     HResult Edit(void* ownerWindow);

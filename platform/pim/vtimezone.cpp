@@ -33,7 +33,7 @@ bool parseWall(std::string_view text, std::int64_t& wall)
         return true;
     std::int64_t days;
     if (parseIcsDate(text, days)) {
-        wall = days * kSecondsPerDay;
+        wall = days * secondsPerDay;
         return true;
     }
     return false;
@@ -143,7 +143,7 @@ std::int64_t CalendarTimeZone::offsetAtUtc(std::int64_t utc) const
     // The answer holds from the last change before `utc` to the next one
     // within this UTC year (no other year's changes fall inside it).
     const Change* last = nullptr;
-    std::int64_t from = daysFromCivil(y, 1, 1) * kSecondsPerDay, to = daysFromCivil(y + 1, 1, 1) * kSecondsPerDay;
+    std::int64_t from = daysFromCivil(y, 1, 1) * secondsPerDay, to = daysFromCivil(y + 1, 1, 1) * secondsPerDay;
     for (int year = y - 1; year <= y + 1; ++year)
         for (const Change& c : changesOfYear(year)) {
             if (c.utc <= utc) {

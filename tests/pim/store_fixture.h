@@ -93,7 +93,7 @@ protected:
         if ((hr = app->Logon(nullptr)) < 0)
             return hr;
         std::shared_ptr<pim::Folder> folderHandle;
-        if ((hr = app->GetDefaultFolder(pim::kFolderCalendar, folderHandle)) < 0)
+        if ((hr = app->GetDefaultFolder(pim::folderCalendar, folderHandle)) < 0)
             return hr;
         if ((hr = folderHandle->get_Items(items)) < 0)
             return hr;
@@ -104,15 +104,15 @@ protected:
     {
         int ny = m == 12 ? y + 1 : y, nm = m == 12 ? 1 : m + 1;
         std::shared_ptr<pim::ItemCollection> restricted;
-        EXPECT_EQ(items->Restrict(restrictionFor(ole(ny, nm, 1), ole(y, m, 1)), restricted), pim::kOk);
+        EXPECT_EQ(items->Restrict(restrictionFor(ole(ny, nm, 1), ole(y, m, 1)), restricted), pim::resultOk);
         std::vector<std::shared_ptr<pim::Appointment>> out;
         if (!restricted)
             return out;
         int count = 0;
-        EXPECT_EQ(restricted->get_Count(count), pim::kOk);
+        EXPECT_EQ(restricted->get_Count(count), pim::resultOk);
         for (int i = 1; i <= count; ++i) {
             std::shared_ptr<pim::Appointment> a;
-            EXPECT_EQ(restricted->Item(i, a), pim::kOk);
+            EXPECT_EQ(restricted->Item(i, a), pim::resultOk);
             out.push_back(a);
         }
         return out;

@@ -15,7 +15,7 @@ std::int64_t dateValue(const char* yyyymmdd)
 {
     std::int64_t days = 0;
     EXPECT_TRUE(parseIcsDate(yyyymmdd, days)) << yyyymmdd;
-    return days * kSecondsPerDay;
+    return days * secondsPerDay;
 }
 
 // The starts of the event's instances in [from, to) as YYYYMMDDTHHMMSS,
@@ -260,6 +260,8 @@ TEST(Recurrence, DirectRulesMatchTheGeneralWay)
         "FREQ=DAILY", "FREQ=DAILY;INTERVAL=3", "FREQ=DAILY;INTERVAL=2;BYDAY=MO,WE,FR", "FREQ=WEEKLY",
         "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA;WKST=SU", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TU,SA;WKST=WE",
         "FREQ=MONTHLY", "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=31", "FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=-1,1,15,-31,30,15",
+        // More days named than a month has (the same ones again and again).
+        "FREQ=MONTHLY;BYMONTHDAY=1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,2",
     };
     const std::int64_t dtstarts[] = {makeWall(2011, 1, 31, 9), makeWall(2011, 2, 2, 23, 59, 59), makeWall(2012, 2, 29, 0)};
     const std::int64_t windows[][2] = {

@@ -4,7 +4,7 @@
 #include "tests/pim/store_fixture.h"
 
 using namespace pimtest;
-using pim::kOk;
+using pim::resultOk;
 
 TEST_F(StoreTest, EachOpeningStepCanFail)
 {
@@ -18,7 +18,7 @@ TEST_F(StoreTest, EachOpeningStepCanFail)
         EXPECT_LT(open(), 0);
     }
     options.faults = {};
-    EXPECT_EQ(open(), kOk);
+    EXPECT_EQ(open(), resultOk);
     std::shared_ptr<pim::Folder> other;
     EXPECT_LT(app->GetDefaultFolder(6, other), 0);
 }
@@ -26,10 +26,10 @@ TEST_F(StoreTest, EachOpeningStepCanFail)
 TEST_F(StoreTest, RestrictionTextIsReadExactlyOrRefused)
 {
     writeFile(file, calendarOf(event("a", "DTSTART:20080410T093000\r\nDTEND:20080410T103000\r\nSUMMARY:a\r\n")));
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     std::shared_ptr<pim::ItemCollection> r;
     EXPECT_EQ(restrictionFor(39569.0, 39539.0), L"[Start] <= <39569.00 AND [End] >= <39539.00 ");
-    ASSERT_EQ(items->Restrict(L"[Start] <= <39569.00 AND [End] >= <39539.00 ", r), kOk);
+    ASSERT_EQ(items->Restrict(L"[Start] <= <39569.00 AND [End] >= <39539.00 ", r), resultOk);
     int count = 0;
     r->get_Count(count);
     EXPECT_EQ(count, 1);
@@ -57,7 +57,7 @@ TEST_F(StoreTest, MonthItemsInOrderOfStart)
         + event("may", "DTSTART:20090502T000000\r\nDTEND:20090502T010000\r\nSUMMARY:may\r\n")
         + event("march", "DTSTART:20090330T100000\r\nDTEND:20090330T110000\r\nSUMMARY:march\r\n")
         + event("nosummary", "DTSTART:20090415T000000\r\n")));
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{
                                          "from-march 20090328T100000-20090403T100000",
                                          "ends-at-1st 20090331T200000-20090401T000000",
@@ -82,7 +82,7 @@ TEST_F(StoreTest, TextsOfAnItem)
     writeFile(file, calendarOf(event("t", "DTSTART:20090410T093000\r\nDTEND:20090410T103000\r\n"
                                           "SUMMARY:定例会議\\, 第2回\r\nLOCATION:本社 3F\\; 会議室\r\n"
                                           "CATEGORIES:仕事,重要\r\nCATEGORIES:個人\r\nDESCRIPTION:一行目\\n二行目\r\n")));
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 1u);
     std::wstring subject, location, categories, body;
@@ -96,12 +96,12 @@ TEST_F(StoreTest, TextsOfAnItem)
     EXPECT_EQ(toUtf8(body), "一行目\n二行目");
 }
 
-const char* kWeekly = "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nSUMMARY:weekly\r\nRRULE:FREQ=WEEKLY\r\n";
+const char* weeklyEvent = "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nSUMMARY:weekly\r\nRRULE:FREQ=WEEKLY\r\n";
 
 TEST_F(StoreTest, OccurrencesAreItemsOfTheirOwnWithTheSeriesOid)
 {
-    writeFile(file, calendarOf(event("w", kWeekly)));
-    ASSERT_EQ(open(), kOk);
+    writeFile(file, calendarOf(event("w", weeklyEvent)));
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 4u);
     std::uint32_t oid = seen(*april[0]).oid;
@@ -114,12 +114,12 @@ TEST_F(StoreTest, OccurrencesAreItemsOfTheirOwnWithTheSeriesOid)
 
     // The program's way to an occurrence: series by Oid, its pattern, the start.
     std::shared_ptr<pim::Appointment> series, occurrence;
-    ASSERT_EQ(app->GetItemFromOid(oid, series), kOk);
+    ASSERT_EQ(app->GetItemFromOid(oid, series), resultOk);
     EXPECT_EQ(seen(*series).start, "20090406T100000");
     EXPECT_TRUE(seen(*series).recurring);
     std::shared_ptr<pim::RecurrencePattern> pattern;
-    ASSERT_EQ(series->GetRecurrencePattern(pattern), kOk);
-    ASSERT_EQ(pattern->GetOccurrence(ole(2009, 4, 20, 10), occurrence), kOk);
+    ASSERT_EQ(series->GetRecurrencePattern(pattern), resultOk);
+    ASSERT_EQ(pattern->GetOccurrence(ole(2009, 4, 20, 10), occurrence), resultOk);
     EXPECT_EQ(seen(*occurrence).start, "20090420T100000");
     EXPECT_LT(pattern->GetOccurrence(ole(2009, 4, 21, 10), occurrence), 0);
     // 2030 is reached as quickly as 2009, and gives the same weekdays.
@@ -133,10 +133,10 @@ TEST_F(StoreTest, OccurrencesAreItemsOfTheirOwnWithTheSeriesOid)
 
 TEST_F(StoreTest, DeletingOneOccurrenceOrTheWholeSeries)
 {
-    writeFile(file, calendarOf(event("w", kWeekly)));
-    ASSERT_EQ(open(), kOk);
+    writeFile(file, calendarOf(event("w", weeklyEvent)));
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
-    ASSERT_EQ(april[1]->Delete(), kOk);
+    ASSERT_EQ(april[1]->Delete(), resultOk);
     EXPECT_EQ(monthSummary(2009, 4),
               (std::vector<std::string>{"weekly 20090406T100000-20090406T110000 R",
                                         "weekly 20090420T100000-20090420T110000 R",
@@ -146,8 +146,8 @@ TEST_F(StoreTest, DeletingOneOccurrenceOrTheWholeSeries)
 
     std::uint32_t oid = seen(*april[0]).oid;
     std::shared_ptr<pim::Item> item;
-    ASSERT_EQ(app->GetItemFromOidEx(oid, 0, item), kOk);
-    ASSERT_EQ(item->Delete(), kOk);
+    ASSERT_EQ(app->GetItemFromOidEx(oid, 0, item), resultOk);
+    ASSERT_EQ(item->Delete(), resultOk);
     EXPECT_TRUE(month(2009, 4).empty());
     std::shared_ptr<pim::Appointment> gone;
     EXPECT_LT(app->GetItemFromOid(oid, gone), 0);
@@ -158,11 +158,11 @@ TEST_F(StoreTest, DeletingOneOccurrenceOrTheWholeSeries)
 // removes the override and excludes the instance.
 TEST_F(StoreTest, MovingAnOccurrenceMakesAnOverride)
 {
-    writeFile(file, calendarOf(event("w", kWeekly + std::string("LOCATION:会議室A\r\n"))));
-    ASSERT_EQ(open(), kOk);
+    writeFile(file, calendarOf(event("w", weeklyEvent + std::string("LOCATION:会議室A\r\n"))));
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
-    ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 16, 14)), kOk);
-    ASSERT_EQ(april[1]->Save(), kOk);
+    ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 16, 14)), resultOk);
+    ASSERT_EQ(april[1]->Save(), resultOk);
     EXPECT_EQ(monthSummary(2009, 4),
               (std::vector<std::string>{"weekly 20090406T100000-20090406T110000 R",
                                         "weekly 20090416T140000-20090416T150000 R",
@@ -178,11 +178,11 @@ TEST_F(StoreTest, MovingAnOccurrenceMakesAnOverride)
     std::wstring location;
     moved->get_Location(location);
     EXPECT_EQ(toUtf8(location), "会議室A");
-    ASSERT_EQ(moved->put_Start(ole(2009, 4, 17, 9)), kOk);
-    ASSERT_EQ(moved->Save(), kOk);
+    ASSERT_EQ(moved->put_Start(ole(2009, 4, 17, 9)), resultOk);
+    ASSERT_EQ(moved->Save(), resultOk);
     EXPECT_EQ(seen(*month(2009, 4)[1]).start, "20090417T090000");
 
-    ASSERT_EQ(month(2009, 4)[1]->Delete(), kOk);
+    ASSERT_EQ(month(2009, 4)[1]->Delete(), resultOk);
     EXPECT_EQ(month(2009, 4).size(), 3u);
     text = readFile(file);
     EXPECT_EQ(text.find("RECURRENCE-ID"), std::string::npos);
@@ -194,18 +194,18 @@ TEST_F(StoreTest, CopyGivesNewAppointmentsAndPutStartKeepsTheLength)
 {
     writeFile(file, calendarOf(event("c", "DTSTART:20090403T100000\r\nDTEND:20090403T110000\r\nSUMMARY:copied\r\n"
                                           "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n")
-                               + event("w", kWeekly)));
-    ASSERT_EQ(open(), kOk);
+                               + event("w", weeklyEvent)));
+    ASSERT_EQ(open(), resultOk);
     auto original = month(2009, 4)[0];
     std::uint32_t oids[2];
     for (int i = 0; i < 2; ++i) {
         std::shared_ptr<pim::Appointment> copy;
-        ASSERT_EQ(original->Copy(copy), kOk);
+        ASSERT_EQ(original->Copy(copy), resultOk);
         std::uint32_t unsaved = 1;
         copy->get_Oid(unsaved);
         EXPECT_EQ(unsaved, 0u);
-        ASSERT_EQ(copy->put_Start(ole(2009, 4, 17, 10)), kOk);
-        ASSERT_EQ(copy->Save(), kOk);
+        ASSERT_EQ(copy->put_Start(ole(2009, 4, 17, 10)), resultOk);
+        ASSERT_EQ(copy->Save(), resultOk);
         copy->get_Oid(oids[i]);
         EXPECT_NE(oids[i], 0u);
     }
@@ -224,17 +224,17 @@ TEST_F(StoreTest, CopyGivesNewAppointmentsAndPutStartKeepsTheLength)
     auto occurrence = month(2009, 4)[1];
     ASSERT_TRUE(seen(*occurrence).recurring);
     std::shared_ptr<pim::Appointment> single;
-    ASSERT_EQ(occurrence->Copy(single), kOk);
-    ASSERT_EQ(single->put_Start(ole(2009, 4, 18, 10)), kOk);
-    ASSERT_EQ(single->Save(), kOk);
+    ASSERT_EQ(occurrence->Copy(single), resultOk);
+    ASSERT_EQ(single->put_Start(ole(2009, 4, 18, 10)), resultOk);
+    ASSERT_EQ(single->Save(), resultOk);
     bool recurring = true;
     single->get_IsRecurring(recurring);
     EXPECT_FALSE(recurring);
     EXPECT_EQ(monthSummary(2009, 5).size(), 4u) << "the copy did not take the rule with it";
 
     // Cut and paste: the original itself moves.
-    ASSERT_EQ(original->put_Start(ole(2009, 4, 24, 8, 30)), kOk);
-    ASSERT_EQ(original->Save(), kOk);
+    ASSERT_EQ(original->put_Start(ole(2009, 4, 24, 8, 30)), resultOk);
+    ASSERT_EQ(original->Save(), resultOk);
     april = monthSummary(2009, 4);
     EXPECT_EQ(std::count(april.begin(), april.end(), "copied 20090424T083000-20090424T093000"), 1);
     EXPECT_EQ(std::count(april.begin(), april.end(), "copied 20090403T100000-20090403T110000"), 0);
@@ -254,17 +254,17 @@ TEST_F(StoreTest, MovingKeepsTheWayTimesAreWritten)
         + event("z", "DTSTART;TZID=Europe/Berlin:20090324T100000\r\nDTEND;TZID=Europe/Berlin:20090324T113000\r\nSUMMARY:zoned\r\n")
         + event("u", "DTSTART:20090405T000000Z\r\nDURATION:PT2H\r\nSUMMARY:utc\r\n")
         + event("d", "DTSTART;VALUE=DATE:20090407\r\nDTEND;VALUE=DATE:20090409\r\nSUMMARY:days\r\n")));
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     EXPECT_EQ(monthSummary(2009, 3), (std::vector<std::string>{"zoned 20090324T180000-20090324T193000"}));
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 2u);
     std::shared_ptr<pim::Appointment> zoned = month(2009, 3)[0];
-    ASSERT_EQ(zoned->put_Start(ole(2009, 4, 14, 17)), kOk);  // Berlin is on summer time by then
-    ASSERT_EQ(zoned->Save(), kOk);
-    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 6, 9)), kOk);
-    ASSERT_EQ(april[0]->Save(), kOk);
-    ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 21)), kOk);
-    ASSERT_EQ(april[1]->Save(), kOk);
+    ASSERT_EQ(zoned->put_Start(ole(2009, 4, 14, 17)), resultOk);  // Berlin is on summer time by then
+    ASSERT_EQ(zoned->Save(), resultOk);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 6, 9)), resultOk);
+    ASSERT_EQ(april[0]->Save(), resultOk);
+    ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 21)), resultOk);
+    ASSERT_EQ(april[1]->Save(), resultOk);
     std::string text = readFile(file);
     EXPECT_NE(text.find("DTSTART;TZID=Europe/Berlin:20090414T100000\r\nDTEND;TZID=Europe/Berlin:20090414T113000\r\n"),
               std::string::npos);
@@ -277,17 +277,17 @@ TEST_F(StoreTest, MovingKeepsTheWayTimesAreWritten)
 
 TEST_F(StoreTest, NewAppointmentIsOneHourFromItsStart)
 {
-    ASSERT_EQ(open(), kOk);  // no file yet: an empty calendar
+    ASSERT_EQ(open(), resultOk);  // no file yet: an empty calendar
     EXPECT_TRUE(month(2009, 4).empty());
     std::shared_ptr<pim::Appointment> created;
-    ASSERT_EQ(app->CreateItem(pim::kAppointmentItem, created), kOk);
+    ASSERT_EQ(app->CreateItem(pim::appointmentItem, created), resultOk);
     std::shared_ptr<pim::Item> item;
-    ASSERT_EQ(created->QueryItem(item), kOk);
-    ASSERT_EQ(item->SetProps(0, pim::kPropStart, pim::fileTimeTicksFromSeconds(pim::makeWall(2009, 4, 9, 15))), kOk);
+    ASSERT_EQ(created->QueryItem(item), resultOk);
+    ASSERT_EQ(item->SetProps(0, pim::propStart, pim::fileTimeTicksFromSeconds(pim::makeWall(2009, 4, 9, 15))), resultOk);
     EXPECT_LT(item->SetProps(0, 0x0037001F, 0), 0);
     EXPECT_LT(item->Edit(nullptr), 0);
     EXPECT_LT(item->Display(nullptr), 0);
-    ASSERT_EQ(created->Save(), kOk);
+    ASSERT_EQ(created->Save(), resultOk);
     EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{" 20090409T150000-20090409T160000"}));
     EXPECT_TRUE(fs::exists(file));
     std::shared_ptr<pim::Appointment> other;
@@ -296,9 +296,9 @@ TEST_F(StoreTest, NewAppointmentIsOneHourFromItsStart)
     SYSTEMTIME st{};
     double v;
     st.wYear = 2008; st.wMonth = 4; st.wDay = 1;
-    ASSERT_EQ(app->SystemTimeToVariantTime(st, v), kOk);
+    ASSERT_EQ(app->SystemTimeToVariantTime(st, v), resultOk);
     EXPECT_DOUBLE_EQ(v, 39539.0);
-    ASSERT_EQ(app->VariantTimeToSystemTime(39569.0 + 0.75, st), kOk);
+    ASSERT_EQ(app->VariantTimeToSystemTime(39569.0 + 0.75, st), resultOk);
     EXPECT_EQ(st.wMonth, 5);
     EXPECT_EQ(st.wHour, 18);
     st.wMonth = 13;
@@ -309,7 +309,7 @@ TEST_F(StoreTest, NewAppointmentIsOneHourFromItsStart)
 // before 1899-12-30 (the day counted backwards, the time forwards) too.
 TEST_F(StoreTest, AutomationDatesReadInAnyOrder)
 {
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     struct Case {
         double value;
         WORD year, month, day, weekday, hour, minute, second;
@@ -323,7 +323,7 @@ TEST_F(StoreTest, AutomationDatesReadInAnyOrder)
     };
     for (const Case& c : cases) {
         SYSTEMTIME st{1, 1, 1, 1, 1, 1, 1, 77};
-        ASSERT_EQ(app->VariantTimeToSystemTime(c.value, st), kOk) << c.value;
+        ASSERT_EQ(app->VariantTimeToSystemTime(c.value, st), resultOk) << c.value;
         EXPECT_EQ(st.wYear, c.year) << c.value;
         EXPECT_EQ(st.wMonth, c.month) << c.value;
         EXPECT_EQ(st.wDay, c.day) << c.value;
@@ -341,11 +341,11 @@ TEST_F(StoreTest, OidsAreStableAndNeverReused)
 {
     writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
                                + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     std::uint32_t a = seen(*april[0]).oid, b = seen(*april[1]).oid;
     EXPECT_NE(a, b);
-    ASSERT_EQ(april[0]->Delete(), kOk);
+    ASSERT_EQ(april[0]->Delete(), resultOk);
     // Someone else adds an event and rewrites the file.
     std::string text = readFile(file);
     text.insert(text.find("END:VCALENDAR"), event("c", "DTSTART:20090401T093000\r\nSUMMARY:c\r\n"));

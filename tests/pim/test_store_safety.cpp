@@ -7,12 +7,12 @@
 #include "base/files.h"
 
 using namespace pimtest;
-using pim::kOk;
+using pim::resultOk;
 
 namespace {
 
 // An event from another program, with everything the store does not use.
-const std::string kForeignEvent =
+const std::string foreignEvent =
     "BEGIN:VEVENT\r\nUID:foreign-1\r\nDTSTAMP:20090301T000000Z\r\nDTSTART:20090408T090000\r\n"
     "DTEND:20090408T100000\r\nSUMMARY:他のプログラムの予定\r\n"
     "ATTENDEE;CN=\"Tanaka, Hanako\";ROLE=REQ-PARTICIPANT:mailto:hanako@example.jp\r\n"
@@ -21,7 +21,7 @@ const std::string kForeignEvent =
     " 説明文がここに入ります。\r\n"
     "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:reminder\r\nEND:VALARM\r\n"
     "END:VEVENT\r\n";
-const std::string kOtherComponents =
+const std::string otherComponents =
     "BEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:買い物\r\nEND:VTODO\r\n"
     "BEGIN:X-VENDOR-THING\r\nX-A:1\r\nEND:X-VENDOR-THING\r\n";
 
@@ -41,21 +41,21 @@ TEST_F(StoreTest, AFileThatIsNotACalendarIsNeverTouched)
 TEST_F(StoreTest, UnknownContentSurvivesAChangeElsewhere)
 {
     const std::string mine = event("mine", "DTSTART:20090410T093000\r\nDTEND:20090410T103000\r\nSUMMARY:mine\r\n");
-    const std::string original = calendarOf("X-WR-CALNAME:家族\r\n" + kForeignEvent + kOtherComponents + mine);
+    const std::string original = calendarOf("X-WR-CALNAME:家族\r\n" + foreignEvent + otherComponents + mine);
     writeFile(file, original);
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 2u);
-    ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 11, 9, 30)), kOk);
-    ASSERT_EQ(april[1]->Save(), kOk);
+    ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 11, 9, 30)), resultOk);
+    ASSERT_EQ(april[1]->Save(), resultOk);
     std::string text = readFile(file);
     const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//test//EN\r\nX-WR-CALNAME:家族\r\n";
-    EXPECT_EQ(text.substr(0, head.size() + kForeignEvent.size() + kOtherComponents.size()),
-              head + kForeignEvent + kOtherComponents);
+    EXPECT_EQ(text.substr(0, head.size() + foreignEvent.size() + otherComponents.size()),
+              head + foreignEvent + otherComponents);
     EXPECT_NE(text.find("DTSTART:20090411T093000\r\n"), std::string::npos);
     EXPECT_EQ(readFile(backupFileFor(file)), original);
     // Every line the store wrote is folded.
-    for (size_t start = head.size() + kForeignEvent.size() + kOtherComponents.size(), eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
+    for (size_t start = head.size() + foreignEvent.size() + otherComponents.size(), eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
         EXPECT_LE(eol - start, 75u);
 }
 
@@ -64,18 +64,18 @@ TEST_F(StoreTest, AMalformedEventIsHiddenButKept)
     const std::string broken = event("broken", "DTSTART:2009041\r\nSUMMARY:broken\r\n")
                                + event("badrule", "DTSTART:20090410T090000\r\nRRULE:FREQ=SOMETIMES\r\n");
     writeFile(file, calendarOf(broken + event("ok", "DTSTART:20090410T093000\r\nSUMMARY:ok\r\n")));
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 1u);
-    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), kOk);
-    ASSERT_EQ(april[0]->Save(), kOk);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), resultOk);
+    ASSERT_EQ(april[0]->Save(), resultOk);
     EXPECT_NE(readFile(file).find(broken), std::string::npos);
 }
 
 TEST_F(StoreTest, AFileChangedBehindTheStoreIsReadAgain)
 {
     writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")));
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 1u);
     // A sync tool adds an event while the program runs.
@@ -86,8 +86,8 @@ TEST_F(StoreTest, AFileChangedBehindTheStoreIsReadAgain)
     writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
                                + event("synced", "DTSTART:20090420T093000\r\nSUMMARY:synced\r\n")
                                + event("later", "DTSTART:20090421T093000\r\nSUMMARY:later-sync\r\n")));
-    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 15, 9)), kOk);
-    ASSERT_EQ(april[0]->Save(), kOk);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 15, 9)), resultOk);
+    ASSERT_EQ(april[0]->Save(), resultOk);
     EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"a 20090415T090000-20090415T090000",
                                                                "synced 20090420T093000-20090420T093000",
                                                                "later-sync 20090421T093000-20090421T093000"}));
@@ -99,7 +99,7 @@ TEST_F(StoreTest, AFileChangedBehindTheStoreIsReadAgain)
     std::shared_ptr<pim::ItemCollection> r;
     EXPECT_LT(items->Restrict(restrictionFor(ole(2009, 5, 1), ole(2009, 4, 1)), r), 0);
     std::shared_ptr<pim::Appointment> created;
-    ASSERT_EQ(app->CreateItem(pim::kAppointmentItem, created), kOk);
+    ASSERT_EQ(app->CreateItem(pim::appointmentItem, created), resultOk);
     EXPECT_LT(created->Save(), 0);
     EXPECT_EQ(readFile(file), "not a calendar any more\r\n");
 }
@@ -109,9 +109,9 @@ TEST_F(StoreTest, ACrashBetweenWritingAndSwappingKeepsTheOldFile)
     const std::string original = calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n"));
     writeFile(file, original);
     options.faults.swap = true;
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
-    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), kOk);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), resultOk);
     EXPECT_LT(april[0]->Save(), 0);
     EXPECT_EQ(readFile(file), original);
     EXPECT_TRUE(fs::exists(temporaryFileFor(file))) << "the new text had been written";
@@ -119,10 +119,10 @@ TEST_F(StoreTest, ACrashBetweenWritingAndSwappingKeepsTheOldFile)
 
     // The next run starts from the old file and saves over the leftover.
     options.faults.swap = false;
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     april = month(2009, 4);
-    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), kOk);
-    ASSERT_EQ(april[0]->Save(), kOk);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), resultOk);
+    ASSERT_EQ(april[0]->Save(), resultOk);
     EXPECT_EQ(readFile(backupFileFor(file)), original);
     EXPECT_FALSE(fs::exists(temporaryFileFor(file)));
 }
@@ -130,7 +130,7 @@ TEST_F(StoreTest, ACrashBetweenWritingAndSwappingKeepsTheOldFile)
 TEST_F(StoreTest, ImportAddsWhatIsMissingAndExportGivesEverything)
 {
     writeFile(file, calendarOf(event("known", "DTSTART:20090410T093000\r\nSUMMARY:known\r\n")));
-    ASSERT_EQ(open(), kOk);
+    ASSERT_EQ(open(), resultOk);
     const std::string zone =
         "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\n"
         "TZOFFSETTO:+0900\r\nTZNAME:JST\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
@@ -138,10 +138,10 @@ TEST_F(StoreTest, ImportAddsWhatIsMissingAndExportGivesEverything)
                                                "SUMMARY:週次\r\nCATEGORIES:仕事,重要\r\n");
     const std::string moved = event("series", "RECURRENCE-ID;TZID=Asia/Tokyo:20090413T100000\r\n"
                                               "DTSTART;TZID=Asia/Tokyo:20090414T100000\r\nSUMMARY:週次\r\n");
-    const std::string other = calendarOf(zone + series + kForeignEvent + moved
+    const std::string other = calendarOf(zone + series + foreignEvent + moved
                                          + event("known", "DTSTART:20090101T000000\r\nCATEGORIES:個人\r\n"));
     pim::ImportSummary summary;
-    ASSERT_EQ(app->ImportCalendar(other, summary), kOk);
+    ASSERT_EQ(app->ImportCalendar(other, summary), resultOk);
     EXPECT_EQ(summary.added, 2);
     EXPECT_EQ(summary.skipped, 1);
     std::vector<std::string> names;
@@ -154,12 +154,12 @@ TEST_F(StoreTest, ImportAddsWhatIsMissingAndExportGivesEverything)
                                                                "週次 20090414T100000-20090414T100000 R",
                                                                "週次 20090420T100000-20090420T100000 R"}));
     std::string exported;
-    ASSERT_EQ(app->ExportCalendar(exported), kOk);
+    ASSERT_EQ(app->ExportCalendar(exported), resultOk);
     EXPECT_EQ(exported, readFile(file));
-    for (const std::string& part : {zone, series, moved, kForeignEvent})
+    for (const std::string& part : {zone, series, moved, foreignEvent})
         EXPECT_NE(exported.find(part), std::string::npos) << part;
     // Importing the same again adds nothing.
-    ASSERT_EQ(app->ImportCalendar(other, summary), kOk);
+    ASSERT_EQ(app->ImportCalendar(other, summary), resultOk);
     EXPECT_EQ(summary.added, 0);
     EXPECT_EQ(summary.skipped, 3);
     EXPECT_LT(app->ImportCalendar("not a calendar", summary), 0);

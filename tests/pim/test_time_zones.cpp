@@ -13,7 +13,7 @@ namespace {
 
 // Berlin as calendar programs write it: the rules of each observance, in
 // the wall time of the offset before it.
-const char* kBerlinZone =
+const char* berlinZone =
     "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
     "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\nDTSTART:19810329T020000\r\n"
     "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
@@ -23,7 +23,7 @@ const char* kBerlinZone =
 std::shared_ptr<CalendarTimeZone> berlinFromFile()
 {
     IcsComponent root;
-    std::string text = std::string("BEGIN:VCALENDAR\r\n") + kBerlinZone + "END:VCALENDAR\r\n";
+    std::string text = std::string("BEGIN:VCALENDAR\r\n") + berlinZone + "END:VCALENDAR\r\n";
     EXPECT_EQ(parseCalendarText(text, root), IcsParseResult::ok);
     return CalendarTimeZone::fromComponent(*root.nodes.at(0).component->nodes.at(0).component);
 }
@@ -33,7 +33,7 @@ struct OffsetCase {
     std::int64_t offset;
 };
 
-const OffsetCase kBerlinOffsets[] = {
+const OffsetCase berlinOffsets[] = {
     {makeWall(2009, 1, 15, 12), 3600},
     {makeWall(2009, 3, 29, 0, 59, 59), 3600},  // the last second of winter time
     {makeWall(2009, 3, 29, 1), 7200},          // 02:00 CET becomes 03:00 CEST
@@ -50,7 +50,7 @@ TEST(TimeZones, CalendarZoneFollowsItsOwnRules)
     auto zone = berlinFromFile();
     ASSERT_TRUE(zone);
     auto injected = centralEuropeanTimeZone();
-    for (const OffsetCase& c : kBerlinOffsets) {
+    for (const OffsetCase& c : berlinOffsets) {
         EXPECT_EQ(zone->offsetAtUtc(c.utc), c.offset) << formatIcsDateTime(c.utc, true);
         EXPECT_EQ(injected->offsetAtUtc(c.utc), c.offset) << formatIcsDateTime(c.utc, true);
     }
@@ -66,7 +66,7 @@ TEST(TimeZones, CalendarZoneFollowsItsOwnRules)
 // change to summer time; seen from Tokyo (UTC+9 all year) it moves by an hour.
 TEST(TimeZones, ZonedSeriesInTheMachinesZone)
 {
-    std::string text = std::string("BEGIN:VCALENDAR\r\n") + kBerlinZone
+    std::string text = std::string("BEGIN:VCALENDAR\r\n") + berlinZone
                        + "BEGIN:VEVENT\r\nUID:w\r\nDTSTART;TZID=Europe/Berlin:20090323T090000\r\n"
                          "DTEND;TZID=Europe/Berlin:20090323T100000\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\nEND:VEVENT\r\n"
                          "BEGIN:VEVENT\r\nUID:u\r\nDTSTART:20090329T003000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
@@ -107,7 +107,7 @@ TEST(TimeZones, MachineZoneWhenItIsBerlin)
             FAIL() << "the machine's zone should be Europe/Berlin here";
         GTEST_SKIP() << "the machine's zone is not Central European time";
     }
-    for (const OffsetCase& c : kBerlinOffsets)
+    for (const OffsetCase& c : berlinOffsets)
         EXPECT_EQ(machine->offsetAtUtc(c.utc), c.offset) << formatIcsDateTime(c.utc, true);
     EXPECT_EQ(machine->utcFromWall(makeWall(2009, 10, 25, 2, 30)), makeWall(2009, 10, 25, 0, 30));
 }

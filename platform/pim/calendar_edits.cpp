@@ -1,0 +1,172 @@
+#include "platform/pim/calendar_edits.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/pim/ics_time.h"
+
+namespace pim {
+
+IcsComponent& calendarIn(IcsComponent& root)
+{
+    for (IcsNode& n : root.nodes)
+        if (n.component && n.component->name == "VCALENDAR")
+            return *n.component;
+    IcsNode node;
+    node.component = std::make_unique<IcsComponent>();
+    IcsComponent& c = *node.component;
+    c.name = "VCALENDAR";
+    c.set("VERSION", "2.0");
+    c.set("PRODID", "-//Mirovel//Mirovel//JA");
+    root.nodes.push_back(std::move(node));
+    return c;
+}
+
+namespace {
+
+bool locate(IcsComponent& parent, const IcsComponent* target, IcsComponent*& owner, size_t& at)
+{
+    for (size_t i = 0; i < parent.nodes.size(); ++i) {
+        IcsComponent* child = parent.nodes[i].component.get();
+        if (!child)
+            continue;
+        if (child == target) {
+            owner = &parent;
+            at = i;
+            return true;
+        }
+        if ((child->name == "VCALENDAR" || parent.name.empty()) && locate(*child, target, owner, at))
+            return true;
+    }
+    return false;
+}
+
+std::string formatIn(const TimeContext::Frame& frame, std::int64_t value)
+{
+    if (frame.kind == TimeKind::date)
+        return formatIcsDate(dayOf(value));
+    return formatIcsDateTime(value, frame.kind == TimeKind::utc);
+}
+
+}  // namespace
+
+bool removeComponent(IcsComponent& root, const IcsComponent* target)
+{
+    IcsComponent* owner;
+    size_t at;
+    if (!locate(root, target, owner, at))
+        return false;
+    owner->nodes.erase(owner->nodes.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+}
+
+void insertAfter(IcsComponent& root, const IcsComponent* anchor, std::unique_ptr<IcsComponent> component)
+{
+    IcsComponent* owner;
+    size_t at;
+    IcsNode node;
+    node.component = std::move(component);
+    if (locate(root, anchor, owner, at))
+        owner->nodes.insert(owner->nodes.begin() + static_cast<std::ptrdiff_t>(at + 1), std::move(node));
+    else
+        root.nodes.push_back(std::move(node));
+}
+
+void appendComponent(IcsComponent& parent, std::unique_ptr<IcsComponent> component)
+{
+    IcsNode node;
+    node.component = std::move(component);
+    parent.nodes.push_back(std::move(node));
+}
+
+void insertBeforeComponents(IcsComponent& parent, std::unique_ptr<IcsComponent> component)
+{
+    size_t at = 0;
+    while (at < parent.nodes.size() && !parent.nodes[at].component)
+        ++at;
+    IcsNode node;
+    node.component = std::move(component);
+    parent.nodes.insert(parent.nodes.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+}
+
+bool moveStart(IcsComponent& event, std::int64_t newLocal, const TimeContext& time)
+{
+    IcsProperty* start = event.find("DTSTART");
+    TimeContext::Frame frame;
+    std::int64_t value;
+    if (!start || !time.read(*start, frame, value))
+        return false;
+    std::int64_t oldLocal = time.toLocal(frame, value);
+    std::int64_t newValue = time.fromLocal(frame, newLocal);
+    start->value = formatIn(frame, newValue);
+    start->raw.clear();
+    if (IcsProperty* end = event.find("DTEND")) {
+        TimeContext::Frame endFrame;
+        std::int64_t endValue;
+        if (time.read(*end, endFrame, endValue)) {
+            if (endFrame.kind == frame.kind && endFrame.zone == frame.zone)
+                endValue += newValue - value;
+            else
+                endValue = time.fromLocal(endFrame, time.toLocal(endFrame, endValue) + time.toLocal(frame, newValue) - oldLocal);
+            end->value = formatIn(endFrame, endValue);
+            end->raw.clear();
+        }
+    }
+    return true;
+}
+
+void stampChange(IcsComponent& event, std::int64_t utcNow, bool rescheduled)
+{
+    std::string stamp = formatIcsDateTime(utcNow, true);
+    event.set("DTSTAMP", stamp).params.clear();
+    event.set("LAST-MODIFIED", stamp).params.clear();
+    if (rescheduled) {
+        int sequence = 0;
+        if (const IcsProperty* s = event.find("SEQUENCE"))
+            sequence = std::atoi(s->value.c_str());
+        event.set("SEQUENCE", std::to_string(sequence + 1));
+    }
+}
+
+std::unique_ptr<IcsComponent> detachedCopy(const IcsComponent& source)
+{
+    auto copy = source.clone();
+    for (const char* name : {"RRULE", "RDATE", "EXDATE", "EXRULE", "RECURRENCE-ID", "UID", "DTSTAMP",
+                             "LAST-MODIFIED", "CREATED", "SEQUENCE"})
+        copy->removeAll(name);
+    return copy;
+}
+
+IcsProperty instanceProperty(const IcsComponent& series, const char* name, const TimeContext& time,
+                             std::int64_t localStart)
+{
+    IcsProperty p;
+    p.name = name;
+    const IcsProperty* start = series.find("DTSTART");
+    TimeContext::Frame frame;
+    std::int64_t value;
+    time.read(*start, frame, value);
+    for (const IcsParam& param : start->params)
+        if (param.name == "TZID" || param.name == "VALUE")
+            p.params.push_back(param);
+    p.value = formatIn(frame, time.fromLocal(frame, localStart));
+    return p;
+}
+
+std::unique_ptr<IcsComponent> movedInstance(const IcsComponent& series, std::int64_t recurrenceKey,
+                                            std::int64_t newLocal, const TimeContext& time)
+{
+    if (!series.find("DTSTART"))
+        return nullptr;
+    auto c = series.clone();
+    for (const char* name : {"RRULE", "RDATE", "EXDATE", "EXRULE", "RECURRENCE-ID"})
+        c->removeAll(name);
+    c->add(instanceProperty(series, "RECURRENCE-ID", time, recurrenceKey));
+    // DTSTART first goes to the instance's own start, so that DTEND
+    // follows with the series' length.
+    if (!moveStart(*c, recurrenceKey, time) || !moveStart(*c, newLocal, time))
+        return nullptr;
+    return c;
+}
+
+}  // namespace pim

@@ -1,0 +1,58 @@
+// The changes the store makes to a calendar's component tree: the calendar
+// itself, components found, removed and inserted where the store keeps its
+// events, an event's start moved in the clock it is written in, the stamps
+// of a change, and the copies and instance properties of a series. They
+// change only the tree they are handed (no file, no index), so each can be
+// tried on a tree in memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/time_context.h"
+
+namespace pim {
+
+// The tree's VCALENDAR; a tree without one (a file not yet written) gets
+// one, with the store's VERSION and PRODID.
+IcsComponent& calendarIn(IcsComponent& root);
+
+// Takes `target` out of the tree, from the places collectComponents looks
+// in; false when it is not there.
+bool removeComponent(IcsComponent& root, const IcsComponent* target);
+// Puts `component` just after `anchor` (an override after its series), or at
+// the end of the top level when the anchor is not in the tree.
+void insertAfter(IcsComponent& root, const IcsComponent* anchor, std::unique_ptr<IcsComponent> component);
+void appendComponent(IcsComponent& parent, std::unique_ptr<IcsComponent> component);
+// Puts `component` after the properties of `parent` and before its first
+// component: zones go before the events, where readers look for them first.
+void insertBeforeComponents(IcsComponent& parent, std::unique_ptr<IcsComponent> component);
+
+// Moves DTSTART to `newLocal` (the machine's local time) in the clock it is
+// written in, and DTEND with it, so that the event keeps its length. False
+// when the event has no DTSTART that can be read.
+bool moveStart(IcsComponent& event, std::int64_t newLocal, const TimeContext& time);
+
+// DTSTAMP and LAST-MODIFIED at `utcNow`; a change of time also counts up
+// the SEQUENCE.
+void stampChange(IcsComponent& event, std::int64_t utcNow, bool rescheduled);
+
+// An event's contents without what makes it part of a series or gives it
+// its identity.
+std::unique_ptr<IcsComponent> detachedCopy(const IcsComponent& source);
+
+// A RECURRENCE-ID or EXDATE (`name`) for the instance of `series` that
+// starts at `localStart`, written with the DATE-TIME parameters of the
+// series' DTSTART, which it must have.
+IcsProperty instanceProperty(const IcsComponent& series, const char* name, const TimeContext& time,
+                             std::int64_t localStart);
+
+// The override that moves the instance of `series` that starts at
+// `recurrenceKey` to `newLocal`: the series' contents without its
+// recurrence, named by RECURRENCE-ID, keeping the series' length. Null when
+// the series' start cannot be read.
+std::unique_ptr<IcsComponent> movedInstance(const IcsComponent& series, std::int64_t recurrenceKey,
+                                            std::int64_t newLocal, const TimeContext& time);
+
+}  // namespace pim
