@@ -2,12 +2,13 @@
 
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
+#include "platform/pim/restriction.h"
 #include "res/resource.h"
 #include "settings/category_colours.h"
 #include "settings/settings.h"
 #include "store/poom_session.h"
 
-#include <cwchar>
+#include <string>
 #include <new>
 
 std::deque<Appointment> monthAppointments;
@@ -121,8 +122,7 @@ int readMonth(const SYSTEMTIME& month, size_t& used)
     if (app.SystemTimeToVariantTime(first, monthStart) < 0 || app.SystemTimeToVariantTime(next, nextMonthStart) < 0)
         return IDS_MONTH_QUERY_FAILED;
 
-    wchar_t restriction[200];
-    std::swprintf(restriction, 200, L"[Start] <= <%.2f AND [End] >= <%.2f ", nextMonthStart, monthStart);
+    const std::wstring restriction = pim::restrictionText(nextMonthStart, monthStart);
 
     try {
         std::shared_ptr<pim::ItemCollection> items;

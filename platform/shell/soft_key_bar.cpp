@@ -257,17 +257,17 @@ HMENU keyMenu(const SoftKeyBar& bar, LPARAM key)
 // BeginPaint and EndPaint around the bar's painting, whatever happens in it.
 class BarPaint {
 public:
-    explicit BarPaint(HWND bar) : window(bar), dc(BeginPaint(bar, &paint)) {}
-    ~BarPaint() { EndPaint(window, &paint); }
+    explicit BarPaint(HWND bar) : window_(bar), dc_(BeginPaint(bar, &paint_)) {}
+    ~BarPaint() { EndPaint(window_, &paint_); }
     BarPaint(const BarPaint&) = delete;
     BarPaint& operator=(const BarPaint&) = delete;
 
-    HDC get() const { return dc; }
+    HDC get() const { return dc_; }
 
 private:
-    HWND window;
-    PAINTSTRUCT paint = {};
-    HDC dc;
+    HWND window_;
+    PAINTSTRUCT paint_ = {};
+    HDC dc_;
 };
 
 void onBarPaint(SoftKeyBar& bar)

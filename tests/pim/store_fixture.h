@@ -13,6 +13,7 @@
 
 #include "platform/pim/ics_text.h"
 #include "platform/pim/ics_time.h"
+#include "platform/pim/restriction.h"
 #include "platform/pim/store.h"
 
 namespace pimtest {
@@ -50,9 +51,7 @@ inline double ole(int y, int m, int d, int h = 0, int mi = 0)
 
 inline std::wstring restrictionFor(double nextMonthStart, double monthStart)
 {
-    wchar_t buf[200];
-    std::swprintf(buf, 200, L"[Start] <= <%.2f AND [End] >= <%.2f ", nextMonthStart, monthStart);
-    return buf;
+    return pim::restrictionText(nextMonthStart, monthStart);
 }
 
 struct Seen {

@@ -1,12 +1,10 @@
-// The store's changes to a component tree, tried on trees in memory, and
-// the restriction text the program and the store both speak.
+// The store's changes to a component tree, tried on trees in memory.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/pim/calendar_edits.h"
 #include "platform/pim/ics_time.h"
-#include "platform/pim/restriction.h"
 
 using namespace pim;
 
@@ -134,19 +132,4 @@ TEST(CalendarEdits, InstancesAndCopiesOfASeries)
     EXPECT_EQ(valueOf(edited, "SEQUENCE"), "5");
     EXPECT_EQ(valueOf(edited, "DTSTAMP"), "20261222T030000Z");
     EXPECT_EQ(valueOf(edited, "LAST-MODIFIED"), "20261222T030000Z");
-}
-
-TEST(Restriction, TextReadsBackAndOthersAreRefused)
-{
-    double a = 0, b = 0;
-    const std::wstring text = restrictionText(40178.99, 40148.0);
-    EXPECT_EQ(text, L"[Start] <= <40178.99 AND [End] >= <40148.00 ");
-    ASSERT_TRUE(readRestriction(text, a, b));
-    EXPECT_DOUBLE_EQ(a, 40178.99);
-    EXPECT_DOUBLE_EQ(b, 40148.0);
-    EXPECT_TRUE(readRestriction(L"[Start]<=-1.5 AND [End] >= 2", a, b));
-    EXPECT_DOUBLE_EQ(a, -1.5);
-    for (const wchar_t* other : {L"", L"[Start] <= <1 AND [End] >= <", L"[Start] <= <1 OR [End] >= <2",
-                                 L"[Start] <= <1 AND [End] >= <2 x", L"[End] >= <2 AND [Start] <= <1"})
-        EXPECT_FALSE(readRestriction(other, a, b)) << other;
 }

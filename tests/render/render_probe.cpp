@@ -11,32 +11,32 @@ Pixels::Pixels(HBITMAP bitmap)
         ADD_FAILURE() << "not a bitmap";
         return;
     }
-    w = bm.bmWidth;
-    h = bm.bmHeight;
+    w_ = bm.bmWidth;
+    h_ = bm.bmHeight;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;  // top row first
+    info.bmiHeader.biWidth = w_;
+    info.bmiHeader.biHeight = -h_;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<RGBQUAD> bits(static_cast<size_t>(w) * h);
+    std::vector<RGBQUAD> bits(static_cast<size_t>(w_) * h_);
     HDC screen = GetDC(nullptr);
-    int rows = GetDIBits(screen, bitmap, 0, h, bits.data(), &info, DIB_RGB_COLORS);
+    int rows = GetDIBits(screen, bitmap, 0, h_, bits.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
-    EXPECT_EQ(rows, h) << "GetDIBits";
-    colours.reserve(bits.size());
+    EXPECT_EQ(rows, h_) << "GetDIBits";
+    colours_.reserve(bits.size());
     for (const RGBQUAD& q : bits)
-        colours.push_back(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+        colours_.push_back(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
 }
 
 COLORREF Pixels::at(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= w || y >= h) {
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside " << w << " x " << h;
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside " << w_ << " x " << h_;
         return CLR_INVALID;
     }
-    return colours[static_cast<size_t>(y) * w + x];
+    return colours_[static_cast<size_t>(y) * w_ + x];
 }
 
 int Pixels::count(const RECT& box, COLORREF colour) const
@@ -59,11 +59,11 @@ int Pixels::countOther(const RECT& box, COLORREF colour) const
 
 int Pixels::differencesOutside(const Pixels& other, const std::vector<RECT>& allowed) const
 {
-    EXPECT_EQ(w, other.w);
-    EXPECT_EQ(h, other.h);
+    EXPECT_EQ(w_, other.w_);
+    EXPECT_EQ(h_, other.h_);
     int n = 0;
-    for (int y = 0; y < h && y < other.h; ++y)
-        for (int x = 0; x < w && x < other.w; ++x) {
+    for (int y = 0; y < h_ && y < other.h_; ++y)
+        for (int x = 0; x < w_ && x < other.w_; ++x) {
             POINT p = {x, y};
             bool inside = false;
             for (const RECT& box : allowed)

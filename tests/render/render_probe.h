@@ -12,8 +12,8 @@ class Pixels {
 public:
     explicit Pixels(HBITMAP bitmap);
 
-    int width() const { return w; }
-    int height() const { return h; }
+    int width() const { return w_; }
+    int height() const { return h_; }
     COLORREF at(int x, int y) const;
     // Pixels of exactly this colour in [x0, x1) x [y0, y1).
     int count(const RECT& box, COLORREF colour) const;
@@ -25,9 +25,9 @@ public:
     int differencesInside(const Pixels& other, const RECT& box) const;
 
 private:
-    int w = 0;
-    int h = 0;
-    std::vector<COLORREF> colours;
+    int w_ = 0;
+    int h_ = 0;
+    std::vector<COLORREF> colours_;
 };
 
 // Live GDI objects of this process. Wine does not count them for
