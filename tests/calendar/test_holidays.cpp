@@ -75,6 +75,15 @@ TEST(Holidays, LandmarkYearsMatchTheOfficialLists)
         {2009, L"1/1 元旦\n1/12 成人の日\n2/11 建国記念の日\n3/20 春分の日\n4/29 昭和の日\n5/3 憲法記念日\n"
                L"5/4 みどりの日\n5/5 こどもの日\n5/6 振り替え休日\n7/20 海の日\n9/21 敬老の日\n9/22 国民の休日\n"
                L"9/23 秋分の日\n10/12 体育の日\n11/3 文化の日\n11/23 勤労感謝の日\n12/23 天皇誕生日\n"},
+        // The first years of 昭和の日 (4/29, with みどりの日 moved to 5/4) and
+        // of 山の日.
+        {2007, L"1/1 元旦\n1/8 成人の日\n2/11 建国記念の日\n2/12 振り替え休日\n3/21 春分の日\n4/29 昭和の日\n"
+               L"4/30 振り替え休日\n5/3 憲法記念日\n5/4 みどりの日\n5/5 こどもの日\n7/16 海の日\n9/17 敬老の日\n"
+               L"9/23 秋分の日\n9/24 振り替え休日\n10/8 体育の日\n11/3 文化の日\n11/23 勤労感謝の日\n"
+               L"12/23 天皇誕生日\n12/24 振り替え休日\n"},
+        {2016, L"1/1 元旦\n1/11 成人の日\n2/11 建国記念の日\n3/20 春分の日\n3/21 振り替え休日\n4/29 昭和の日\n"
+               L"5/3 憲法記念日\n5/4 みどりの日\n5/5 こどもの日\n7/18 海の日\n8/11 山の日\n9/19 敬老の日\n"
+               L"9/22 秋分の日\n10/10 体育の日\n11/3 文化の日\n11/23 勤労感謝の日\n12/23 天皇誕生日\n"},
         {2019, L"1/1 元旦\n1/14 成人の日\n2/11 建国記念の日\n3/21 春分の日\n4/29 昭和の日\n4/30 国民の休日\n"
                L"5/1 天皇の即位の日\n5/2 国民の休日\n5/3 憲法記念日\n5/4 みどりの日\n5/5 こどもの日\n"
                L"5/6 振り替え休日\n7/15 海の日\n8/11 山の日\n8/12 振り替え休日\n9/16 敬老の日\n9/23 秋分の日\n"
@@ -111,6 +120,9 @@ TEST(Holidays, MonthsListTheirHolidaysInRuleOrder)
     EXPECT_EQ(entriesOf(2010, 3), (List{L"3/21 春分の日", L"3/22 振り替え休日"}));
     EXPECT_TRUE(entriesOf(2009, 6).empty());
     EXPECT_TRUE(entriesOf(2009, 8).empty());
+    // The year before each of those laws.
+    EXPECT_TRUE(entriesOf(2015, 8).empty());
+    EXPECT_EQ(entriesOf(2006, 4), (List{L"4/29 みどりの日"}));
     // No national holiday is made up next to an equinox that is not known.
     for (const std::wstring& entry : entriesOf(2100, 9))
         EXPECT_EQ(entry.find(L"国民の休日"), std::wstring::npos) << entry;
