@@ -75,6 +75,9 @@ TEST_F(MainWindowTest, KeysButtonsAndJumpsAcrossMonths)
         {dateOf(2009, 5, 10), 0, IDM_JUMP_NEXT_YEAR, "2010-05-10"},
         {dateOf(2010, 7, 4), 0, IDM_JUMP_TODAY, "2009-03-18"},
         {dateOf(2009, 12, 31), VK_RIGHT, 0, "2010-01-01"},
+        {dateOf(2010, 1, 1), VK_LEFT, 0, "2009-12-31"},
+        {dateOf(2010, 1, 20), 0, IDC_PREV_MONTH, "2009-12-20"},
+        {dateOf(2010, 1, 6), VK_UP, 0, "2009-12-30"},
         // The edges of the calendar: nothing before 1601, nothing after 9999.
         {dateOf(1601, 1, 1), VK_LEFT, 0, "1601-01-01"},
         {dateOf(1601, 1, 3), VK_UP, 0, "1601-01-03"},
