@@ -56,6 +56,12 @@ TEST_F(ColourRecordsTest, ReadingRules)
         EXPECT_EQ(colourOf(0), c.work) << c.text;
         EXPECT_EQ(colourOf(1), c.home) << c.text;
     }
+    // Letter case counts, in the file and for an appointment's category.
+    entries({L"Work"});
+    applyColourRecords(L"Work,4,5,6;work,1,2,3;", false);
+    EXPECT_EQ(colourOf(0), RGB(4, 5, 6));
+    EXPECT_EQ(categoryColourOf(L"Work"), RGB(4, 5, 6));
+    EXPECT_EQ(categoryColourOf(L"work"), defaultColour);
 }
 
 TEST_F(ColourRecordsTest, FallbackNamesTheBlankEntriesInTurn)
