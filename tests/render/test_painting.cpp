@@ -47,8 +47,12 @@ protected:
     void SetUp() override
     {
         setDefaultSettings();
-        // Hour labels apart from the black ticks.
+        // Hour labels apart from the black ticks; holidays apart from
+        // Sundays and the cursor apart from the bottom of today's gradient,
+        // which share their colours by default.
         Settings.YMHeadFg = RGB(0, 0, 160);
+        Settings.HolidayFg = RGB(230, 0, 120);
+        Settings.Cursor = RGB(40, 160, 220);
         SYSTEMTIME today = date(2009, 9, 21);
         fixLocalNow(&today);
         build();
