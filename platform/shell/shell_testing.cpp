@@ -9,9 +9,14 @@ namespace {
 
 // The menu closer's state: armed from closeNextMenu until a menu was closed.
 HHOOK menuHook = nullptr;
+bool armed = false;
 UINT wantedCommand = 0;
 HMENU openedMenu = nullptr;
 ShownMenu closedMenu;
+// Guarding: every menu closes at once, and those nobody asked for are counted.
+bool guarding = false;
+bool held = false;
+int unasked = 0;
 
 bool findEnabled(HMENU menu, UINT command)
 {
@@ -64,18 +69,30 @@ ShownMenu describe(HMENU menu, HWND owner)
 
 void closeOpenedMenu(HWND owner)
 {
+    if (!armed) {
+        // A menu no step of the test waits for: its loop would never end.
+        ++unasked;
+        EndMenu();
+        openedMenu = nullptr;
+        return;
+    }
     closedMenu = describe(openedMenu, owner);
     bool chosen = wantedCommand && findEnabled(openedMenu, wantedCommand);
     EndMenu();
     if (chosen)
         PostMessageW(owner, WM_COMMAND, MAKEWPARAM(wantedCommand, 0), 0);
-    UnhookWindowsHookEx(menuHook);
-    menuHook = nullptr;
+    armed = false;
+    if (!guarding) {
+        UnhookWindowsHookEx(menuHook);
+        menuHook = nullptr;
+    }
     openedMenu = nullptr;
 }
 
 void onMenuMessage(const CWPSTRUCT& sent)
 {
+    if (held)
+        return;
     if (sent.message == WM_INITMENUPOPUP && !openedMenu)
         openedMenu = reinterpret_cast<HMENU>(sent.wParam);
     else if (sent.message == WM_ENTERIDLE && sent.wParam == MSGF_MENU && openedMenu)
@@ -97,11 +114,30 @@ LRESULT CALLBACK menuHookProc(int code, WPARAM wParam, LPARAM lParam)
 
 void closeNextMenu(UINT command)
 {
+    armed = true;
     wantedCommand = command;
     openedMenu = nullptr;
     closedMenu = ShownMenu();
     if (!menuHook)
         menuHook = SetWindowsHookExW(WH_CALLWNDPROC, menuHookProc, nullptr, GetCurrentThreadId());
+}
+
+void guardMenus()
+{
+    guarding = true;
+    unasked = 0;
+    if (!menuHook)
+        menuHook = SetWindowsHookExW(WH_CALLWNDPROC, menuHookProc, nullptr, GetCurrentThreadId());
+}
+
+int menusNobodyAskedFor()
+{
+    return unasked;
+}
+
+void holdMenus(bool hold)
+{
+    held = hold;
 }
 
 ShownMenu lastClosedMenu()

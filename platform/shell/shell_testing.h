@@ -31,6 +31,15 @@ struct ShownMenu {
 // is dismissed without a command.
 void closeNextMenu(UINT command);
 
+// From now on, a menu this thread opens while closeNextMenu is not waiting
+// for one is dismissed at once instead of waiting for a user, and counted:
+// a test that presses the wrong key then fails instead of hanging.
+void guardMenus();
+// How many menus were dismissed that way since guardMenus was called.
+int menusNobodyAskedFor();
+// While held, menus are left to the test, which walks and ends them itself.
+void holdMenus(bool hold);
+
 // What the last menu closed by closeNextMenu showed; empty items and no owner
 // while none has been closed since the call.
 ShownMenu lastClosedMenu();

@@ -33,9 +33,11 @@ protected:
     {
         SYSTEMTIME today = dateOf(2009, 3, 18);
         fixLocalNow(&today);
+        guardMenus();
     }
     void TearDown() override
     {
+        EXPECT_EQ(menusNobodyAskedFor(), 0) << "a menu opened that no step of the test waited for";
         if (mainWindow && IsWindow(mainWindow))
             DestroyWindow(mainWindow);
         drainMessages();

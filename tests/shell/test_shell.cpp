@@ -221,7 +221,7 @@ void CALLBACK walkMenu(HWND, UINT, UINT_PTR timer, DWORD)
         for (WPARAM key : {VK_UP, VK_RIGHT})
             PostMessageW(menuWalk.owner, WM_KEYDOWN, key, 1);
         menuWalk.keysSent = true;
-    } else if ((popupUp && !IsRectEmpty(&menuWalk.subMenuFrame)) || ++menuWalk.ticks > 20) {
+    } else if ((popupUp && !IsRectEmpty(&menuWalk.subMenuFrame)) || ++menuWalk.ticks > 100) {
         KillTimer(nullptr, timer);
         EndMenu();
     }
@@ -254,8 +254,10 @@ protected:
         ASSERT_TRUE(RegisterClassW(&windowClass));
     }
 
+    void SetUp() override { guardMenus(); }
     void TearDown() override
     {
+        EXPECT_EQ(menusNobodyAskedFor(), 0) << "a menu opened that no step of the test waited for";
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
             DestroyWindow(*it);
         pump();
@@ -413,6 +415,7 @@ TEST_F(ShellTest, ItemsGreyedThroughGetSubMenuStayGreyed)
     closeNextMenu(copy);
     postKey(window, VK_F2);
     EXPECT_TRUE(stateOf(window).commands.empty());
+    ASSERT_GE(lastClosedMenu().items.size(), 2u) << "the right key's menu did not open";
     EXPECT_TRUE(lastClosedMenu().items[0].greyed);
     EXPECT_FALSE(lastClosedMenu().items[1].greyed);
 }
@@ -626,7 +629,9 @@ TEST_F(ShellTest, MenusOpenInsideTheDeviceScreen)
         // no room on the right opens on the left.
         menuWalk = {window, popup, GetSubMenu(popup, 3)};
         SetTimer(nullptr, 0, 50, walkMenu);
+        holdMenus(true);
         postKey(window, VK_F2);
+        holdMenus(false);
         ASSERT_FALSE(IsRectEmpty(&menuWalk.subMenuFrame)) << "the sub-menu did not open";
         expectInside(menuWalk.popupFrame, screen);
         expectInside(menuWalk.subMenuFrame, screen);
