@@ -42,6 +42,8 @@ mirovel_packages=(
     "python3:/usr/bin/python3"
     "python3-dateutil:/usr/lib/python3/dist-packages/dateutil/rrule.py"
     "locales:/usr/share/i18n/locales/ja_JP"
+    "tzdata:/usr/share/zoneinfo/tzdata.zi"
+    "unicode-cldr-core:/usr/share/unicode/cldr/common/supplemental/windowsZones.xml"
 )
 
 # Installs Debian packages (as root only); apt-get update runs first, since a

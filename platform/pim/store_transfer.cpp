@@ -62,11 +62,11 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
             for (const IcsNode& n : c->nodes) {
                 if (n.component || !n.parsed)
                     continue;
-                std::string tzid = n.property.paramValue("TZID");
+                std::string tzid = zoneNameOf(n.property);
                 if (tzid.empty() || core_->index->time().hasZone(tzid) || !zonesAdded.insert(tzid).second)
                     continue;
                 for (const IcsComponent* z : zones)
-                    if (const IcsProperty* id = z->find("TZID"); id && id->value == tzid) {
+                    if (zoneNameOf(*z) == tzid) {
                         insertBeforeComponents(calendar, z->clone());
                         break;
                     }

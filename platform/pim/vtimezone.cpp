@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/pim/ics_text.h"
 #include "platform/pim/ics_time.h"
 
 namespace pim {
@@ -47,7 +48,7 @@ std::shared_ptr<CalendarTimeZone> CalendarTimeZone::fromComponent(const IcsCompo
     if (!tzid || tzid->value.empty())
         return nullptr;
     auto zone = std::make_shared<CalendarTimeZone>();
-    zone->id_ = tzid->value;
+    zone->id_ = unescapeText(tzid->value);  // TZID is text: "Bangkok\, Hanoi" is "Bangkok, Hanoi"
     for (const IcsNode& node : vtimezone.nodes) {
         if (!node.component || (node.component->name != "STANDARD" && node.component->name != "DAYLIGHT"))
             continue;

@@ -19,6 +19,7 @@ public:
     // Null when the component has no TZID or no usable observance.
     static std::shared_ptr<CalendarTimeZone> fromComponent(const IcsComponent& vtimezone);
 
+    // The TZID as text, its escapes undone.
     const std::string& id() const { return id_; }
     std::int64_t offsetAtUtc(std::int64_t utc) const override;
 
