@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/pim/ics_text.h"
@@ -66,7 +67,11 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("mvpim-") + info->test_suite_name() + "-" + info->name());
+        // A folder of this run's own: the same tests may run at once in
+        // another machine zone.
+        folder = fs::temp_directory_path()
+                 / (std::string("mvpim-") + info->test_suite_name() + "-" + info->name() + "-"
+                    + std::to_string(std::random_device{}()));
         fs::remove_all(folder);
         fs::create_directories(folder / "pim");
         file = pim::calendarFileIn(folder);

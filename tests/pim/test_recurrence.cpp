@@ -295,3 +295,49 @@ TEST(Recurrence, DirectRulesMatchTheGeneralWay)
                     }
     EXPECT_GT(seen, 5000u);
 }
+
+// The edges of UNTIL and EXDATE, with the machine in UTC or in Japan time,
+// where the program's users are: UNTIL is inclusive and, in UTC, compared
+// with each instance's own moment; every EXDATE line counts; a date
+// excludes that day's instance of a timed series.
+TEST(Recurrence, UntilAndExdateEdges)
+{
+    const std::int64_t japan = 9 * 3600;
+    struct Case {
+        const char* what;
+        const char* lines;
+        std::int64_t machineOffset;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"UNTIL on an instance", "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090420T100000\r\n", 0,
+         {"20090406T100000", "20090413T100000", "20090420T100000"}},
+        {"UTC UNTIL, floating series, Japan time",
+         "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n", japan,
+         {"20090406T100000", "20090413T100000", "20090420T100000", "20090427T100000"}},
+        {"UTC UNTIL, floating series, UTC", "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n",
+         0, {"20090406T100000", "20090413T100000", "20090420T100000"}},
+        {"UTC UNTIL, series in Tokyo time, UTC machine",
+         "DTSTART;TZID=Asia/Tokyo:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n", 0,
+         {"20090406T010000", "20090413T010000", "20090420T010000", "20090427T010000"}},
+        {"nine EXDATE lines",
+         "DTSTART:20090401T100000\r\nRRULE:FREQ=DAILY;COUNT=12\r\nEXDATE:20090401T100000\r\nEXDATE:20090402T100000\r\n"
+         "EXDATE:20090403T100000\r\nEXDATE:20090404T100000\r\nEXDATE:20090405T100000\r\nEXDATE:20090406T100000\r\n"
+         "EXDATE:20090407T100000\r\nEXDATE:20090408T100000\r\nEXDATE:20090409T100000\r\n",
+         japan, {"20090410T100000", "20090411T100000", "20090412T100000"}},
+        {"EXDATE of a date on a timed series",
+         "DTSTART:20090406T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEXDATE;VALUE=DATE:20090407\r\n", japan,
+         {"20090406T100000", "20090408T100000"}},
+    };
+    for (const Case& c : cases) {
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:e\r\n" + std::string(c.lines)
+                           + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        std::vector<OccurrenceLine> lines;
+        ASSERT_TRUE(listOccurrences(text, dateValue("20090101"), dateValue("20100101"), fixedTimeZone(c.machineOffset),
+                                    lines))
+            << c.what;
+        std::vector<std::string> got;
+        for (const OccurrenceLine& l : lines)
+            got.push_back(formatIcsDateTime(l.start, false));
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
