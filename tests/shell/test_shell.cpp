@@ -189,7 +189,8 @@ struct MenuWalk {
     HWND owner = nullptr;
     HMENU popup = nullptr;
     HMENU subMenu = nullptr;
-    bool keysSent = false;
+    bool upSent = false;
+    bool rightSent = false;
     int ticks = 0;
     RECT popupFrame = {};
     RECT subMenuFrame = {};
@@ -216,11 +217,16 @@ void CALLBACK walkMenu(HWND, UINT, UINT_PTR timer, DWORD)
 {
     menuWalk.popupFrame = menuWalk.subMenuFrame = {};
     EnumThreadWindows(GetCurrentThreadId(), readMenuFrame, 0);
-    bool popupUp = !IsRectEmpty(&menuWalk.popupFrame);
-    if (popupUp && !menuWalk.keysSent) {
-        for (WPARAM key : {VK_UP, VK_RIGHT})
-            PostMessageW(menuWalk.owner, WM_KEYDOWN, key, 1);
-        menuWalk.keysSent = true;
+    const bool popupUp = !IsRectEmpty(&menuWalk.popupFrame);
+    const int last = GetMenuItemCount(menuWalk.popup) - 1;
+    const bool lastHighlighted = (GetMenuState(menuWalk.popup, last, MF_BYPOSITION) & MF_HILITE) != 0;
+    // One key at a time, each once the menu shows what the one before did.
+    if (popupUp && !menuWalk.upSent) {
+        PostMessageW(menuWalk.owner, WM_KEYDOWN, VK_UP, 1);
+        menuWalk.upSent = true;
+    } else if (popupUp && lastHighlighted && !menuWalk.rightSent) {
+        PostMessageW(menuWalk.owner, WM_KEYDOWN, VK_RIGHT, 1);
+        menuWalk.rightSent = true;
     } else if ((popupUp && !IsRectEmpty(&menuWalk.subMenuFrame)) || ++menuWalk.ticks > 100) {
         KillTimer(nullptr, timer);
         EndMenu();
