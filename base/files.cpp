@@ -4,18 +4,30 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+fs::path withSuffix(const fs::path& file, const char* suffix)
+{
+    fs::path named = file;
+    named += suffix;
+    return named;
+}
+
+} // namespace
+
 fs::path temporaryFileFor(const fs::path& file)
 {
-    fs::path temporary = file;
-    temporary += ".tmp";
-    return temporary;
+    return withSuffix(file, ".tmp");
 }
 
 fs::path backupFileFor(const fs::path& file)
 {
-    fs::path backup = file;
-    backup += ".bak";
-    return backup;
+    return withSuffix(file, ".bak");
+}
+
+fs::path lockFileFor(const fs::path& file)
+{
+    return withSuffix(file, ".lock");
 }
 
 bool ensureFolder(const fs::path& folder)
@@ -27,11 +39,6 @@ bool ensureFolder(const fs::path& folder)
 
 bool replaceFileContents(const fs::path& file, std::string_view bytes, bool keepBackup)
 {
-    if (!writeTemporaryFile(file, bytes))
-        return false;
-    if (swapTemporaryFileIn(file, keepBackup))
-        return true;
-    std::error_code error;
-    fs::remove(temporaryFileFor(file), error);
-    return false;
+    const fs::path target = resolvedFile(file);
+    return writeTemporaryFile(target, bytes) && swapTemporaryFileIn(target, keepBackup);
 }

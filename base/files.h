@@ -2,9 +2,13 @@
 // a whole file with its size and time stamp, and replacing a file so that a
 // crash or a full disk never leaves it half written. A new text goes to a
 // temporary file beside the old one ("<name>.tmp"), is flushed to the disk,
-// the old file is kept as the backup ("<name>.bak") when asked, and the new
-// one takes its name in one step: at every moment the file holds either its
-// old or its new contents.
+// the old version is kept as the backup ("<name>.bak") when asked, and the
+// new one takes its name in one step: at every moment the file holds either
+// its old or its new contents, and a replacement that fails leaves the file
+// and its backup as they were, with no temporary file behind.
+//
+// A name that is a symbolic link stands for the file it leads to: that file
+// is replaced (its temporary file and backup beside it), and the link stays.
 #pragma once
 
 #include <cstdint>
@@ -30,22 +34,57 @@ enum class ReadResult { ok, missing, failed };
 ReadResult readWholeFile(const std::filesystem::path& file, std::string& bytes, FileStamp* stamp = nullptr,
                          std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
+// The file `file` names once every symbolic link on the way is followed; the
+// name as given when there is no such file yet or it cannot be asked.
+std::filesystem::path resolvedFile(const std::filesystem::path& file);
+
 std::filesystem::path temporaryFileFor(const std::filesystem::path& file);
 std::filesystem::path backupFileFor(const std::filesystem::path& file);
 
-// The two steps of a replacement, for a caller that must see between them.
+// The two steps of a replacement, for a caller that must see between them;
+// both take the file itself (resolvedFile), not a link to it.
 // Writes `bytes` to the temporary file and flushes it to the disk; false (and
-// no temporary file) when any write, the flush or the close fails.
+// no temporary file) when any write, the flush or the close fails, or when
+// the file is read-only (it is never replaced then).
 bool writeTemporaryFile(const std::filesystem::path& file, std::string_view bytes);
-// Keeps the current file as its backup when asked, and moves the temporary
-// file into its place; false leaves the file as it was.
+// Moves the temporary file into the file's place. With `keepBackup` the old
+// version becomes the backup: it gets the backup's name as a second name
+// (not a copy, so this needs no room on the disk), and only once the new
+// version has taken the file's name. False leaves the file and the backup as
+// they were and removes the temporary file.
 bool swapTemporaryFileIn(const std::filesystem::path& file, bool keepBackup);
+void removeTemporaryFile(const std::filesystem::path& file);
 
-// Both steps; false leaves the file as it was and no temporary file behind.
+// Both steps, on the file `file` leads to; false leaves it as it was and no
+// temporary file behind.
 bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes, bool keepBackup = false);
 
 // The folder and its parents, made when missing; false when it cannot be.
 bool ensureFolder(const std::filesystem::path& folder);
+
+// The right to change a file, among the programs that ask for it this way
+// (the program and the companion): an exclusive lock on "<name>.lock" beside
+// the file, made when missing and left in place. The lock goes with the
+// holder, and with its process if that ends first.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Waits up to `patienceMs` milliseconds for the lock; false when another
+    // holder keeps it that long or the lock file cannot be made.
+    bool acquire(const std::filesystem::path& file, unsigned patienceMs);
+    void release();
+    bool held() const { return handle_ != noHandle; }
+
+private:
+    static constexpr std::intptr_t noHandle = -1;
+    std::intptr_t handle_ = noHandle;  // a HANDLE, or a descriptor on POSIX
+};
+
+std::filesystem::path lockFileFor(const std::filesystem::path& file);
 
 // The program's own small files (settings, colours, the category database)
 // are never this large; a larger file is not one of them.

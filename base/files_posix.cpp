@@ -2,12 +2,15 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -54,6 +57,10 @@ ReadResult readWholeFile(const fs::path& file, std::string& bytes, FileStamp* st
 
 bool writeTemporaryFile(const fs::path& file, std::string_view bytes)
 {
+    // A read-only file is never replaced, as on Windows.
+    struct stat info;
+    if (::stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
     const fs::path temporary = temporaryFileFor(file);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
@@ -73,13 +80,76 @@ bool writeTemporaryFile(const fs::path& file, std::string_view bytes)
     return ok;
 }
 
-bool swapTemporaryFileIn(const fs::path& file, bool keepBackup)
+fs::path resolvedFile(const fs::path& file)
 {
     std::error_code error;
-    if (keepBackup && fs::exists(file, error)) {
-        fs::copy_file(file, backupFileFor(file), fs::copy_options::overwrite_existing, error);
-        if (error)
+    fs::path target = fs::canonical(file, error);
+    return error ? file : target;
+}
+
+void removeTemporaryFile(const fs::path& file)
+{
+    ::unlink(temporaryFileFor(file).c_str());
+}
+
+bool swapTemporaryFileIn(const fs::path& file, bool keepBackup)
+{
+    const fs::path temporary = temporaryFileFor(file);
+    const fs::path backup = backupFileFor(file);
+    // The old version is first given a name of its own beside the backup; it
+    // becomes the backup only once the new version is in place.
+    const fs::path pending = temporaryFileFor(backup);
+    struct stat info;
+    bool keeping = keepBackup && ::stat(file.c_str(), &info) == 0;
+    if (keeping) {
+        ::unlink(pending.c_str());
+        std::error_code error;
+        // A second name costs no room; a file system without them gets a
+        // copy, which may fail for want of room but never touches the backup.
+        if (::link(file.c_str(), pending.c_str()) != 0 && !fs::copy_file(file, pending, error)) {
+            ::unlink(pending.c_str());
+            ::unlink(temporary.c_str());
             return false;
+        }
     }
-    return ::rename(temporaryFileFor(file).c_str(), file.c_str()) == 0;
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        if (keeping)
+            ::unlink(pending.c_str());
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (keeping && ::rename(pending.c_str(), backup.c_str()) != 0) {
+        // The old version takes its name back: file and backup as they were.
+        ::rename(pending.c_str(), file.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileLock::acquire(const fs::path& file, unsigned patienceMs)
+{
+    release();
+    int fd = ::open(lockFileFor(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            handle_ = fd;
+            return true;
+        }
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void FileLock::release()
+{
+    if (handle_ == noHandle)
+        return;
+    ::close(static_cast<int>(handle_));
+    handle_ = noHandle;
 }

@@ -12,6 +12,28 @@ namespace {
 // ReadFile and WriteFile move at most this much in one call.
 const size_t largestChunk = 1u << 30;
 
+// Moves `from` over `to`. Wine refuses to replace a file that any process
+// has open, as Windows does one opened without FILE_SHARE_DELETE; a reader
+// of the other program (the companion exporting, the program reading the
+// file again) holds it only for a moment, so the move is tried again for a
+// while before it counts as failed.
+bool moveOver(const fs::path& from, const fs::path& to)
+{
+    const DWORD patienceMs = 3000, pauseMs = 5;
+    for (DWORD waited = 0;; waited += pauseMs) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD error = GetLastError();
+        DWORD attributes = GetFileAttributesW(to.c_str());
+        bool passing = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+                       attributes != INVALID_FILE_ATTRIBUTES &&
+                       !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+        if (!passing || waited >= patienceMs)
+            return false;
+        Sleep(pauseMs);
+    }
+}
+
 std::int64_t ticksOf(const FILETIME& time)
 {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
@@ -64,6 +86,11 @@ ReadResult readWholeFile(const fs::path& file, std::string& bytes, FileStamp* st
 
 bool writeTemporaryFile(const fs::path& file, std::string_view bytes)
 {
+    // A read-only file is never replaced: Windows refuses to move another
+    // file over it (Wine does not, so the store asks itself).
+    DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
     const fs::path temporary = temporaryFileFor(file);
     FileHandle handle(
         CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -84,14 +111,102 @@ bool writeTemporaryFile(const fs::path& file, std::string_view bytes)
     return ok;
 }
 
+fs::path resolvedFile(const fs::path& file)
+{
+    // Wine shows a symbolic link as the file it leads to (no reparse point);
+    // the final path of an open handle names that file.
+    FileHandle handle(CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid())
+        return file;
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetFinalPathNameByHandleW(handle.get(), name.data(), static_cast<DWORD>(name.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return file;
+        if (length < name.size()) {
+            name.resize(length);
+            break;
+        }
+        name.resize(length + 1);
+    }
+    const std::wstring_view longUnc = L"\\\\?\\UNC\\", longPrefix = L"\\\\?\\";
+    if (name.starts_with(longUnc))
+        return L"\\\\" + name.substr(longUnc.size());
+    if (name.starts_with(longPrefix))
+        return name.substr(longPrefix.size());
+    return name;
+}
+
+void removeTemporaryFile(const fs::path& file)
+{
+    DeleteFileW(temporaryFileFor(file).c_str());
+}
+
 bool swapTemporaryFileIn(const fs::path& file, bool keepBackup)
 {
-    if (keepBackup && GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        // The backup is a copy, so that the file keeps its name at every
-        // moment; the move below is the one step that swaps the contents.
-        if (!CopyFileW(file.c_str(), backupFileFor(file).c_str(), FALSE))
+    const fs::path temporary = temporaryFileFor(file);
+    const fs::path backup = backupFileFor(file);
+    // The old version is first given a name of its own beside the backup; it
+    // becomes the backup only once the new version is in place.
+    const fs::path pending = temporaryFileFor(backup);
+    bool keeping = keepBackup && GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (keeping) {
+        DeleteFileW(pending.c_str());
+        // A second name costs no room; a file system without them gets a
+        // copy, which may fail for want of room but never touches the backup.
+        if (!CreateHardLinkW(pending.c_str(), file.c_str(), nullptr) &&
+            !CopyFileW(file.c_str(), pending.c_str(), TRUE)) {
+            DeleteFileW(pending.c_str());
+            DeleteFileW(temporary.c_str());
             return false;
+        }
     }
-    return MoveFileExW(temporaryFileFor(file).c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-           0;
+    if (!moveOver(temporary, file)) {
+        if (keeping)
+            DeleteFileW(pending.c_str());
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    if (keeping && !moveOver(pending, backup)) {
+        // The old version takes its name back: file and backup as they were.
+        moveOver(pending, file);
+        return false;
+    }
+    return true;
+}
+
+bool FileLock::acquire(const fs::path& file, unsigned patienceMs)
+{
+    release();
+    HANDLE handle = CreateFileW(lockFileFor(file).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    // Asked again and again rather than waited for, so that the wait has an
+    // end; Wine's server keeps these locks between all its processes.
+    const ULONGLONG deadline = GetTickCount64() + patienceMs;
+    for (;;) {
+        OVERLAPPED at{};
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            handle_ = reinterpret_cast<std::intptr_t>(handle);
+            return true;
+        }
+        if (GetLastError() != ERROR_LOCK_VIOLATION || GetTickCount64() >= deadline) {
+            CloseHandle(handle);
+            return false;
+        }
+        Sleep(5);
+    }
+}
+
+void FileLock::release()
+{
+    if (handle_ == noHandle)
+        return;
+    // Closing the handle gives the lock up.
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = noHandle;
 }

@@ -16,6 +16,9 @@ namespace {
 
 std::wstring mountedFolder;
 
+// How long an append waits for another program's append.
+const unsigned databasePatienceMs = 10000;
+
 // The categories a new device starts with.
 const wchar_t* const seededCategories[] = {L"仕事", L"個人", L"休日", L"重要"};
 
@@ -148,27 +151,64 @@ bool readCategoryDatabase(std::vector<CategoryRecord>& records)
 
 bool appendCategory(const std::wstring& name, std::uint32_t* identifier)
 {
-    if (name.empty() || name.find_first_of(L"\t\r\n") != std::wstring::npos || mountedFolder.empty())
+    std::vector<std::uint32_t> identifiers;
+    if (!appendCategories({name}, &identifiers))
         return false;
-    std::vector<CategoryRecord> records;
+    if (identifier)
+        *identifier = identifiers.front();
+    return true;
+}
+
+bool appendCategories(const std::vector<std::wstring>& names, std::vector<std::uint32_t>* identifiers,
+                      const std::vector<std::wstring>& namesIfNew, std::vector<std::uint32_t>* identifiersIfNew)
+{
+    auto storable = [](const std::wstring& name) {
+        return !name.empty() && name.find_first_of(L"\t\r\n") == std::wstring::npos;
+    };
+    if (mountedFolder.empty() || !std::all_of(names.begin(), names.end(), storable) ||
+        !std::all_of(namesIfNew.begin(), namesIfNew.end(), storable))
+        return false;
+    const std::wstring path = databasePath();
+    FileLock lock;
+    if (!lock.acquire(path, databasePatienceMs))
+        return false;
     std::string bytes;
     // A missing database starts anew; an unreadable one is left alone.
-    if (readWholeFile(databasePath(), bytes, nullptr, smallFileLimit) == ReadResult::failed)
+    ReadResult read = readWholeFile(path, bytes, nullptr, smallFileLimit);
+    if (read == ReadResult::failed)
         return false;
+    std::vector<CategoryRecord> records;
     readCategoryDatabase(records);
     std::uint32_t largest = 0;
     for (const CategoryRecord& record : records)
         largest = std::max(largest, record.identifier);
-    if (largest == 0xFFFFFFFFu)
+    const bool creating = read == ReadResult::missing;
+    const size_t count = names.size() + (creating ? namesIfNew.size() : 0);
+    if (count == 0)
+        return true;
+    if (0xFFFFFFFFu - largest < count)
         return false;
-    std::uint32_t fresh = largest + 1;
-    // The existing bytes stay exactly as they were; the new line follows them.
+    // The existing bytes stay exactly as they were; the new lines follow them.
     if (!bytes.empty() && bytes.back() != '\n')
         bytes += "\n";
-    bytes += toUtf8(std::to_wstring(fresh) + L"\t" + name.substr(0, longestCategoryName) + L"\n");
-    if (!replaceFileContents(databasePath(), bytes))
+    std::vector<std::uint32_t> given;
+    std::wstring lines;
+    auto addLine = [&](const std::wstring& name) {
+        given.push_back(++largest);
+        lines += std::to_wstring(largest) + L"\t" + name.substr(0, longestCategoryName) + L"\n";
+    };
+    if (creating)
+        for (const std::wstring& name : namesIfNew)
+            addLine(name);
+    for (const std::wstring& name : names)
+        addLine(name);
+    bytes += toUtf8(lines);
+    if (!replaceFileContents(path, bytes))
         return false;
-    if (identifier)
-        *identifier = fresh;
+    size_t first = creating ? namesIfNew.size() : 0;
+    if (identifiersIfNew)
+        identifiersIfNew->assign(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(first));
+    if (identifiers)
+        identifiers->assign(given.begin() + static_cast<std::ptrdiff_t>(first), given.end());
     return true;
 }

@@ -40,3 +40,14 @@ bool readCategoryDatabase(std::vector<CategoryRecord>& records);
 // use). False when the name is empty, holds a line break or tab, or the file
 // cannot be written; the database is then unchanged.
 bool appendCategory(const std::wstring& name, std::uint32_t* identifier = nullptr);
+
+// Appends the categories `names` in one write, with fresh identifiers in
+// turn; the identifiers go to `identifiers` (one per name). When there is no
+// database yet, the one made holds `namesIfNew` first, then `names`, with
+// `identifiersIfNew` for the first ones. False when a name is empty or holds a
+// line break or tab, or the file cannot be written (a read-only database);
+// the database is then unchanged. The companion and the program may append
+// at the same time: the database is read and written under its lock.
+bool appendCategories(const std::vector<std::wstring>& names, std::vector<std::uint32_t>* identifiers = nullptr,
+                      const std::vector<std::wstring>& namesIfNew = {},
+                      std::vector<std::uint32_t>* identifiersIfNew = nullptr);

@@ -123,14 +123,11 @@ int runImport(int argc, wchar_t** argv)
         return fail(exitFailed, L"iCalendar のファイルではありません: " + args.positional[0]);
     if (result < 0)
         return fail(exitFailed, L"予定を取り込めませんでした");
+    out("added=" + std::to_string(summary.added) + "\nskipped=" + std::to_string(summary.skipped) +
+        "\nunreadable=" + std::to_string(summary.unreadable) + "\n");
     // Categories the device does not know yet join its category database.
-    for (const std::wstring& name : summary.categories) {
-        bool known = std::any_of(categoryColours.begin(), categoryColours.end(),
-                                 [&](const CategoryColour& c) { return c.name && *c.name == name; });
-        if (!known)
-            appendCategory(name);
-    }
-    out("added=" + std::to_string(summary.added) + "\nskipped=" + std::to_string(summary.skipped) + "\n");
+    if (!addCategories(summary.categories))
+        return fail(exitFailed, L"カテゴリをデータベースに追加できませんでした: " + pimFolderPath() + categoryDatabaseName);
     closeDataSources();
     return exitOk;
 }

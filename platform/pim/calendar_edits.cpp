@@ -1,7 +1,11 @@
 #include "platform/pim/calendar_edits.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/pim/ics_time.h"
 
@@ -87,6 +91,80 @@ void insertBeforeComponents(IcsComponent& parent, std::unique_ptr<IcsComponent> 
     IcsNode node;
     node.component = std::move(component);
     parent.nodes.insert(parent.nodes.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+}
+
+namespace {
+
+// The contents of a component as one text: its lines as the store would
+// write them, unfolded, whatever line ends and folds the file had.
+void appendContents(const IcsComponent& c, std::string& out, bool top)
+{
+    out += "BEGIN:" + c.name + "\n";
+    for (const IcsNode& n : c.nodes) {
+        if (n.component) {
+            appendContents(*n.component, out, false);
+        } else if (!n.parsed) {
+            for (char ch : n.property.raw)
+                if (ch != '\r' && ch != '\n')
+                    out += ch;
+            out += '\n';
+        } else if (!(top && n.property.name == "DTSTAMP")) {
+            out += formatContentLine(n.property);
+            out += '\n';
+        }
+    }
+    out += "END:" + c.name + "\n";
+}
+
+// 128-bit FNV-1a of the text, as 32 hexadecimal digits.
+std::string digestOf(std::string_view text)
+{
+    using Wide = unsigned __int128;
+    const Wide prime = (static_cast<Wide>(1) << 88) + (1u << 8) + 0x3b;
+    Wide hash = (static_cast<Wide>(0x6c62272e07bb0142ull) << 64) | 0x62b821756295c58dull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= prime;
+    }
+    char buf[33];
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(hash >> 64),
+                  static_cast<unsigned long long>(hash));
+    return buf;
+}
+
+}  // namespace
+
+size_t giveMissingUids(IcsComponent& root)
+{
+    std::vector<const IcsComponent*> events;
+    collectComponents(root, "VEVENT", events);
+    auto lacksUid = [](const IcsComponent* e) {
+        const IcsProperty* uid = e->find("UID");
+        return !uid || uid->value.empty();
+    };
+    if (std::none_of(events.begin(), events.end(), lacksUid))
+        return 0;
+    std::unordered_set<std::string> taken;
+    for (const IcsComponent* e : events)
+        if (!lacksUid(e))
+            taken.insert(e->find("UID")->value);
+    size_t given = 0;
+    std::string contents;
+    for (const IcsComponent* e : events) {
+        if (!lacksUid(e))
+            continue;
+        contents.clear();
+        appendContents(*e, contents, true);
+        const std::string digest = "content-" + digestOf(contents);
+        std::string uid = digest + "@mirovel";
+        for (int n = 2; taken.count(uid); ++n)
+            uid = digest + "-" + std::to_string(n) + "@mirovel";
+        taken.insert(uid);
+        // The tree is the caller's own; collectComponents only hands out views.
+        const_cast<IcsComponent*>(e)->set("UID", uid);
+        ++given;
+    }
+    return given;
 }
 
 bool moveStart(IcsComponent& event, std::int64_t newLocal, const TimeContext& time)

@@ -29,6 +29,14 @@ void appendComponent(IcsComponent& parent, std::unique_ptr<IcsComponent> compone
 // component: zones go before the events, where readers look for them first.
 void insertBeforeComponents(IcsComponent& parent, std::unique_ptr<IcsComponent> component);
 
+// Gives every VEVENT of the tree that has no UID (old files may leave it
+// out) one made from its contents: the same event read again, from this file
+// or another, gets the same UID, and a second event with the same contents
+// the next one of a numbered run. The event's stamp (DTSTAMP, which a
+// program may set anew each time it writes a file) does not count. Returns
+// how many were given.
+size_t giveMissingUids(IcsComponent& root);
+
 // Moves DTSTART to `newLocal` (the machine's local time) in the clock it is
 // written in, and DTEND with it, so that the event keeps its length. False
 // when the event has no DTSTART that can be read.

@@ -1,5 +1,8 @@
 #include "platform/pim/calendar_file.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace pim {
 
 const IcsProperty* IcsComponent::find(std::string_view propertyName) const
@@ -228,6 +231,15 @@ private:
     std::vector<std::vector<IcsNode>> nodes_;  // per depth, kept for the next component there
 };
 
+// A line kept only as the bytes it was read from.
+IcsNode textNode(std::string_view raw)
+{
+    IcsNode node;
+    node.parsed = false;
+    node.property.raw = raw;
+    return node;
+}
+
 }  // namespace
 
 IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
@@ -238,6 +250,9 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
     OpenComponents open(root);
     bool seenCalendar = false;
     bool firstLine = true;
+    // The components begun below the deepest level the tree holds, innermost
+    // last: their lines, BEGIN and END included, are kept as text.
+    std::vector<std::string> buried;
     while (reader.next(line)) {
         std::string_view content = line.content;
         if (firstLine && content.substr(0, 3) == "\xEF\xBB\xBF")
@@ -249,15 +264,34 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
             if (ok && prop.name == "BEGIN" && upperAscii(prop.value) == "VCALENDAR") {
                 seenCalendar = true;
             } else if (isBlank(content)) {
-                IcsNode node;
-                node.parsed = false;
-                node.property.raw = line.raw;
-                open.add(std::move(node));
+                open.add(textNode(line.raw));
                 continue;
             } else {
                 while (open.depth() > 0)
                     open.pop();
                 return IcsParseResult::notICalendar;
+            }
+        }
+        if (!buried.empty() || (ok && prop.name == "BEGIN" && prop.params.empty() && open.depth() > deepestNesting)) {
+            std::string name = ok && prop.params.empty() ? upperAscii(prop.value) : std::string();
+            if (ok && prop.name == "BEGIN" && prop.params.empty()) {
+                buried.push_back(name);
+                open.add(textNode(line.raw));
+                continue;
+            }
+            if (ok && prop.name == "END" && prop.params.empty()) {
+                auto at = std::find(buried.rbegin(), buried.rend(), name);
+                if (at != buried.rend()) {
+                    buried.erase(std::prev(at.base()), buried.end());
+                    open.add(textNode(line.raw));
+                    continue;
+                }
+                // An END of a component the tree holds: the buried ones end
+                // with it, unterminated, as they would in the tree.
+                buried.clear();
+            } else {
+                open.add(textNode(line.raw));
+                continue;
             }
         }
         if (ok && prop.name == "BEGIN" && prop.params.empty()) {
@@ -336,16 +370,131 @@ std::string serialiseCalendar(const IcsComponent& root)
     return out;
 }
 
-void collectComponents(const IcsComponent& tree, const char* name, std::vector<const IcsComponent*>& out)
+namespace {
+
+// Whether `raw` is already written as RFC 5545 asks: every physical line
+// ended by CRLF and at most 75 octets long, and no fold inside a UTF-8
+// sequence (a continuation line does not begin with a continuation byte).
+bool isConformant(std::string_view raw)
 {
-    for (const IcsNode& n : tree.nodes) {
+    constexpr size_t maxOctets = 75;
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t eol = raw.find('\n', start);
+        if (eol == std::string_view::npos || eol == start || raw[eol - 1] != '\r' || eol - 1 - start > maxOctets)
+            return false;
+        if (start > 0 && eol - 1 - start > 1 && (static_cast<unsigned char>(raw[start + 1]) & 0xC0) == 0x80)
+            return false;
+        start = eol + 1;
+    }
+    return !raw.empty();
+}
+
+// The logical line of `raw`, unfolded as the parser reads it.
+std::string unfoldedLine(std::string_view raw)
+{
+    std::string line;
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t eol = raw.find('\n', start);
+        size_t cut = eol == std::string_view::npos ? raw.size() : eol;
+        if (cut > start && raw[cut - 1] == '\r')
+            --cut;
+        size_t from = start == 0 ? start : std::min(start + 1, cut);  // a continuation without its blank
+        line.append(raw.substr(from, cut - from));
+        start = eol == std::string_view::npos ? raw.size() : eol + 1;
+    }
+    return line;
+}
+
+void putLine(std::string& out, std::string_view raw)
+{
+    // The text is UTF-8 throughout and needs no byte-order mark; a blank
+    // line is no content line and holds nothing.
+    if (out.empty() && raw.starts_with("\xEF\xBB\xBF"))
+        raw.remove_prefix(3);
+    if (raw.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return;
+    if (isConformant(raw))
+        out += raw;
+    else
+        out += foldLine(unfoldedLine(raw));
+}
+
+// Follows the BEGIN and END lines among a component's text lines (the
+// components nested deeper than the tree holds), innermost last.
+void followKeptComponents(std::string_view raw, std::vector<std::string>& open)
+{
+    IcsProperty p;
+    if (!parseContentLine(unfoldedLine(raw), p) || !p.params.empty())
+        return;
+    if (p.name == "BEGIN") {
+        open.push_back(upperAscii(p.value));
+    } else if (p.name == "END") {
+        auto at = std::find(open.rbegin(), open.rend(), upperAscii(p.value));
+        if (at != open.rend())
+            open.erase(std::prev(at.base()), open.end());
+    }
+}
+
+void writeComponent(const IcsComponent& c, std::string& out)
+{
+    if (!c.name.empty())
+        putLine(out, c.beginRaw.empty() ? foldLine("BEGIN:" + c.name) : c.beginRaw);
+    std::vector<std::string> kept;
+    for (const IcsNode& n : c.nodes) {
+        if (n.component) {
+            writeComponent(*n.component, out);
+        } else if (!n.property.raw.empty()) {
+            putLine(out, n.property.raw);
+            if (!n.parsed)
+                followKeptComponents(n.property.raw, kept);
+        } else {
+            out += foldLine(formatContentLine(n.property));
+        }
+    }
+    // A component the file left open is closed, so that what follows it is
+    // not read as part of it; so are those kept as text inside it.
+    for (auto name = kept.rbegin(); name != kept.rend(); ++name)
+        out += foldLine("END:" + *name);
+    if (!c.name.empty())
+        putLine(out, c.endRaw.empty() ? foldLine("END:" + c.name) : c.endRaw);
+}
+
+}  // namespace
+
+std::string calendarFileText(const IcsComponent& root)
+{
+    std::string out;
+    writeComponent(root, out);
+    return out;
+}
+
+namespace {
+
+template <typename Tree, typename F>
+void visitCollected(Tree& tree, const char* name, F&& f)
+{
+    for (auto& n : tree.nodes) {
         if (!n.component)
             continue;
         if (n.component->name == name)
-            out.push_back(n.component.get());
+            f(n);
         else if (n.component->name == "VCALENDAR" || tree.name.empty())
-            collectComponents(*n.component, name, out);
+            visitCollected(*n.component, name, f);
     }
+}
+
+}  // namespace
+
+void collectComponents(const IcsComponent& tree, const char* name, std::vector<const IcsComponent*>& out)
+{
+    visitCollected(tree, name, [&](const IcsNode& n) { out.push_back(n.component.get()); });
+}
+
+void collectComponentNodes(IcsComponent& tree, const char* name, std::vector<IcsNode*>& out)
+{
+    visitCollected(tree, name, [&](IcsNode& n) { out.push_back(&n); });
 }
 
 }  // namespace pim

@@ -42,14 +42,30 @@ struct IcsComponent {
 
 enum class IcsParseResult { ok, notICalendar };
 
+// The deepest nesting of components the tree holds (the top level not
+// counted). A component begun deeper, and everything in it, is kept as text
+// lines of the component around it: no depth of nesting in a file makes the
+// tree's own walks (copying, writing, freeing) go deeper than this.
+const size_t deepestNesting = 32;
+
 // Reads a whole text. Anything before the first BEGIN:VCALENDAR other than
 // blank lines (and a byte-order mark) means the text is not iCalendar.
 IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root);
+// The text the tree was read from, byte for byte, where nothing changed.
 std::string serialiseCalendar(const IcsComponent& root);
+// The text the store writes: RFC 5545 throughout. Lines already written that
+// way keep their bytes; the others keep their content (names, parameters,
+// values) with CRLF line ends and folds at 75 octets, never inside a UTF-8
+// sequence. Blank lines and a byte-order mark are left out, and a component
+// the text left open is closed.
+std::string calendarFileText(const IcsComponent& root);
 
 // The components named `name` of `tree` where the store looks for events
 // and zones: inside each VCALENDAR and in whatever the top level holds, in
 // file order.
 void collectComponents(const IcsComponent& tree, const char* name, std::vector<const IcsComponent*>& out);
+// The same components' nodes, in the same order, for a caller that takes
+// them out of the tree.
+void collectComponentNodes(IcsComponent& tree, const char* name, std::vector<IcsNode*>& out);
 
 }  // namespace pim

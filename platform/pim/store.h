@@ -64,9 +64,10 @@ class RecurrencePattern;
 class Item;
 
 struct ImportSummary {
-    int added = 0;
-    int skipped = 0;
-    std::vector<std::wstring> categories;  // every category name seen, first sighting first
+    int added = 0;       // items (a series with its overrides is one)
+    int skipped = 0;     // items whose UID the store has
+    int unreadable = 0;  // events the store could not read (no usable start, a broken rule), left out
+    std::vector<std::wstring> categories;  // every category name of a readable event, first sighting first
 };
 
 class Application {
@@ -84,7 +85,11 @@ public:
     HResult VariantTimeToSystemTime(double time, SYSTEMTIME& out);
 
     // For the companion: adds every event of `calendarText` whose UID the
-    // store lacks, with its overrides and the zones it names.
+    // store lacks (an event without one gets a UID made from its contents),
+    // with its overrides and the zones it names. Events are read wherever
+    // the store reads them, in nested calendars too. A zone whose name the
+    // store has for a different zone comes in under a new name, which its
+    // events' times then name.
     HResult ImportCalendar(std::string_view calendarText, ImportSummary& out);
     // The whole store as one calendar text.
     HResult ExportCalendar(std::string& out);

@@ -22,18 +22,20 @@ const std::wstring& textOf(const AppointmentState& st, std::wstring EventRecord:
 HResult deleteWhole(AppointmentState& st)
 {
     StoreCore& core = *st.core;
-    if (st.kind == AppointmentState::Kind::fresh || core.refresh() != resultOk)
+    if (st.kind == AppointmentState::Kind::fresh)
         return resultFailed;
-    int i = findEvent(core, st.key());
-    if (i < 0)
-        return resultNotFound;
-    const EventRecord& e = core.index->events()[static_cast<size_t>(i)];
-    std::vector<const IcsComponent*> doomed{e.component};
-    for (std::uint32_t o : e.overrides)
-        doomed.push_back(core.index->events()[o].component);
-    for (const IcsComponent* c : doomed)
-        removeComponent(core.root, c);
-    return core.commit();
+    return core.change([&]() -> HResult {
+        int i = findEvent(core, st.key());
+        if (i < 0)
+            return resultNotFound;
+        const EventRecord& e = core.index->events()[static_cast<size_t>(i)];
+        std::vector<const IcsComponent*> doomed{e.component};
+        for (std::uint32_t o : e.overrides)
+            doomed.push_back(core.index->events()[o].component);
+        for (const IcsComponent* c : doomed)
+            removeComponent(core.root, c);
+        return resultOk;
+    });
 }
 
 }  // namespace
@@ -117,28 +119,28 @@ HResult Appointment::Delete()
     if (st.kind != AppointmentState::Kind::occurrence)
         return deleteWhole(st);
     StoreCore& core = *st.core;
-    if (core.refresh() != resultOk)
-        return resultFailed;
-    int i = findEvent(core, st.key());
-    if (i < 0)
-        return resultNotFound;
-    const EventRecord& series = core.index->events()[static_cast<size_t>(i)];
-    const EventRecord* replaced = overrideOf(*core.index, series, st.recurrenceKey);
-    std::vector<Instance> found;
-    core.index->seriesInstances(static_cast<std::uint32_t>(i), st.recurrenceKey, st.recurrenceKey, found);
-    bool stillThere = replaced != nullptr;
-    for (const Instance& in : found)
-        stillThere = stillThere || in.recurrenceKey == st.recurrenceKey;
-    if (!stillThere)
-        return resultNotFound;
-    // Dropping an override alone would bring the regular instance back; the
-    // exclusion removes the instance itself.
-    IcsComponent& master = editable(series.component);
-    master.add(instanceProperty(master, "EXDATE", core.index->time(), st.recurrenceKey));
-    stampChange(master, core.utcNow(), false);
-    if (replaced)
-        removeComponent(core.root, replaced->component);
-    return core.commit();
+    return core.change([&]() -> HResult {
+        int i = findEvent(core, st.key());
+        if (i < 0)
+            return resultNotFound;
+        const EventRecord& series = core.index->events()[static_cast<size_t>(i)];
+        const EventRecord* replaced = overrideOf(*core.index, series, st.recurrenceKey);
+        std::vector<Instance> found;
+        core.index->seriesInstances(static_cast<std::uint32_t>(i), st.recurrenceKey, st.recurrenceKey, found);
+        bool stillThere = replaced != nullptr;
+        for (const Instance& in : found)
+            stillThere = stillThere || in.recurrenceKey == st.recurrenceKey;
+        if (!stillThere)
+            return resultNotFound;
+        // Dropping an override alone would bring the regular instance back; the
+        // exclusion removes the instance itself.
+        IcsComponent& master = editable(series.component);
+        master.add(instanceProperty(master, "EXDATE", core.index->time(), st.recurrenceKey));
+        stampChange(master, core.utcNow(), false);
+        if (replaced)
+            removeComponent(core.root, replaced->component);
+        return resultOk;
+    });
 }
 
 HResult Appointment::Copy(std::shared_ptr<Appointment>& out)
@@ -193,19 +195,19 @@ HResult Appointment::Save()
     StoreCore& core = *st.core;
     if (st.kind != AppointmentState::Kind::fresh && !st.startChanged)
         return resultOk;
-    if (core.refresh() != resultOk)
-        return resultFailed;
-    const TimeContext& time = core.index->time();
-    std::int64_t now = core.utcNow();
     if (st.kind == AppointmentState::Kind::fresh) {
-        auto component = detachedCopy(*st.draft);
-        moveStart(*component, st.start, time);
-        std::string uid = core.newUid();
-        component->set("UID", uid);
-        component->set("CREATED", formatIcsDateTime(now, true));
-        stampChange(*component, now, false);
-        appendComponent(calendarIn(core.root), std::move(component));
-        HResult hr = core.commit();
+        const std::string uid = core.newUid();
+        HResult hr = core.change([&]() -> HResult {
+            const TimeContext& time = core.index->time();
+            std::int64_t now = core.utcNow();
+            auto component = detachedCopy(*st.draft);
+            moveStart(*component, st.start, time);
+            component->set("UID", uid);
+            component->set("CREATED", formatIcsDateTime(now, true));
+            stampChange(*component, now, false);
+            appendComponent(calendarIn(core.root), std::move(component));
+            return resultOk;
+        });
         if (hr < 0)
             return hr;
         st.kind = AppointmentState::Kind::stored;
@@ -216,29 +218,33 @@ HResult Appointment::Save()
         st.startChanged = false;
         return resultOk;
     }
-    int i = findEvent(core, st.key());
-    if (i < 0)
-        return resultNotFound;
-    const EventRecord& e = core.index->events()[static_cast<size_t>(i)];
-    if (st.kind == AppointmentState::Kind::stored) {
-        IcsComponent& c = editable(e.component);
-        if (!moveStart(c, st.start, time))
-            return resultFailed;
-        stampChange(c, now, true);
-    } else if (const EventRecord* o = overrideOf(*core.index, e, st.recurrenceKey)) {
-        IcsComponent& c = editable(o->component);
-        if (!moveStart(c, st.start, time))
-            return resultFailed;
-        stampChange(c, now, true);
-    } else {
-        // A moved occurrence becomes an override of its series, just after it.
-        auto c = movedInstance(*e.component, st.recurrenceKey, st.start, time);
-        if (!c)
-            return resultFailed;
-        stampChange(*c, now, true);
-        insertAfter(core.root, e.component, std::move(c));
-    }
-    HResult hr = core.commit();
+    HResult hr = core.change([&]() -> HResult {
+        int i = findEvent(core, st.key());
+        if (i < 0)
+            return resultNotFound;
+        const TimeContext& time = core.index->time();
+        std::int64_t now = core.utcNow();
+        const EventRecord& e = core.index->events()[static_cast<size_t>(i)];
+        if (st.kind == AppointmentState::Kind::stored) {
+            IcsComponent& c = editable(e.component);
+            if (!moveStart(c, st.start, time))
+                return resultFailed;
+            stampChange(c, now, true);
+        } else if (const EventRecord* o = overrideOf(*core.index, e, st.recurrenceKey)) {
+            IcsComponent& c = editable(o->component);
+            if (!moveStart(c, st.start, time))
+                return resultFailed;
+            stampChange(c, now, true);
+        } else {
+            // A moved occurrence becomes an override of its series, just after it.
+            auto c = movedInstance(*e.component, st.recurrenceKey, st.start, time);
+            if (!c)
+                return resultFailed;
+            stampChange(*c, now, true);
+            insertAfter(core.root, e.component, std::move(c));
+        }
+        return resultOk;
+    });
     if (hr >= 0)
         st.startChanged = false;
     return hr;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/pim/calendar_edits.h"
 #include "platform/pim/ics_time.h"
 
 namespace pim {
@@ -14,29 +15,50 @@ fs::path calendarFileIn(const fs::path& programFolder)
     return programFolder / "pim" / "calendar.ics";
 }
 
+namespace {
+
+// 64-bit FNV-1a of the file's bytes.
+std::uint64_t digestOf(std::string_view bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+HResult StoreCore::take(std::string_view text, const FileStamp& newStamp)
+{
+    IcsComponent parsed;
+    if (parseCalendarText(text, parsed) != IcsParseResult::ok)
+        return resultFailed;
+    // Events without a UID get one in the tree only; the file gets it with
+    // the next change, since no event is written without one.
+    giveMissingUids(parsed);
+    root = std::move(parsed);
+    stamp = newStamp;
+    contentDigest = digestOf(text);
+    unusable = false;
+    rebuild();
+    return resultOk;
+}
+
 HResult StoreCore::load()
 {
     std::string text;
     FileStamp newStamp;
     switch (readWholeFile(options.calendarFile, text, &newStamp)) {
     case ReadResult::missing:
-        root = IcsComponent{};
-        stamp = FileStamp{};
-        break;
+        return take("", FileStamp{});
     case ReadResult::failed:
         return resultFailed;
-    case ReadResult::ok: {
-        IcsComponent parsed;
-        if (parseCalendarText(text, parsed) != IcsParseResult::ok)
-            return resultFailed;
-        root = std::move(parsed);
-        stamp = newStamp;
+    case ReadResult::ok:
         break;
     }
-    }
-    unusable = false;
-    rebuild();
-    return resultOk;
+    return take(text, newStamp);
 }
 
 HResult StoreCore::refresh()
@@ -45,6 +67,29 @@ HResult StoreCore::refresh()
         return resultOk;
     if (load() != resultOk) {
         // Whatever is there now is not ours to overwrite.
+        unusable = true;
+        return resultFailed;
+    }
+    return resultOk;
+}
+
+HResult StoreCore::catchUp()
+{
+    std::string text;
+    FileStamp now;
+    switch (readWholeFile(options.calendarFile, text, &now)) {
+    case ReadResult::missing:
+        text.clear();
+        now = FileStamp{};
+        break;
+    case ReadResult::failed:
+        return resultFailed;
+    case ReadResult::ok:
+        break;
+    }
+    if (!unusable && now == stamp && digestOf(text) == contentDigest)
+        return resultOk;
+    if (take(text, now) != resultOk) {
         unusable = true;
         return resultFailed;
     }
@@ -76,19 +121,44 @@ void StoreCore::rebuild()
     oids = std::move(newOids);
 }
 
-HResult StoreCore::commit()
+HResult StoreCore::change(const std::function<HResult()>& edit)
 {
-    std::string text = serialiseCalendar(root);
-    const fs::path& file = options.calendarFile;
-    bool written = ensureFolder(file.parent_path()) && writeTemporaryFile(file, text);
-    if (!written || options.faults.swap || !swapTemporaryFileIn(file, true)) {
-        // The file keeps what it had; so does the store.
-        load();
+    // The file a link leads to is the one replaced, and locked.
+    const fs::path file = resolvedFile(options.calendarFile);
+    FileLock lock;
+    if (!ensureFolder(file.parent_path()) || !lock.acquire(file, changePatienceMs))
         return resultFailed;
+    const int mostAttempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        if (catchUp() != resultOk)
+            return resultFailed;
+        HResult hr = edit();
+        if (hr != resultOk)
+            return hr;
+        std::string text = calendarFileText(root);
+        if (!writeTemporaryFile(file, text) || options.faults.swap) {
+            // The file keeps what it had; so does the store.
+            load();
+            return resultFailed;
+        }
+        if (fileStamp(file) != stamp) {
+            // Written meanwhile by a program that does not ask for the lock.
+            removeTemporaryFile(file);
+            if (attempt == mostAttempts) {
+                load();
+                return resultFailed;
+            }
+            continue;
+        }
+        if (!swapTemporaryFileIn(file, true)) {
+            load();
+            return resultFailed;
+        }
+        stamp = fileStamp(file);
+        contentDigest = digestOf(text);
+        rebuild();
+        return resultOk;
     }
-    stamp = fileStamp(file);
-    rebuild();
-    return resultOk;
 }
 
 std::int64_t StoreCore::utcNow() const

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,11 +21,23 @@
 
 namespace pim {
 
+// What an edit of a change returns when it found nothing to change: the
+// file is left alone.
+constexpr HResult resultUnchanged = 1;
+
+// How long a change waits for another program's change of the same file
+// (an import into a large store) before it gives up.
+constexpr unsigned changePatienceMs = 60000;
+
 struct StoreCore {
     StoreOptions options;
     std::shared_ptr<const TimeZone> zone;
     IcsComponent root;
     FileStamp stamp;
+    // Tells apart the versions the stamp cannot (the same size written within
+    // the file system's time resolution): a digest of the bytes the tree was
+    // last read from or written as.
+    std::uint64_t contentDigest = 0;
     std::shared_ptr<const CalendarIndex> index;
     std::shared_ptr<const std::vector<std::uint32_t>> oids;  // per record of `index`
     std::unordered_map<std::string, std::uint32_t> oidByKey;
@@ -41,10 +55,24 @@ struct StoreCore {
     // Reads the file again when it changed since the store last read or
     // wrote it.
     HResult refresh();
+    // Takes `text` as what the file holds now (read with `newStamp`);
+    // fails and keeps the tree when it is not a calendar.
+    HResult take(std::string_view text, const FileStamp& newStamp);
+    // Reads the file again unless it still holds what the tree was made
+    // from, stamp and bytes alike; for a change, with the lock held.
+    HResult catchUp();
     void rebuild();
-    // Writes the tree to the file; on failure the store goes back to what
-    // the file still holds.
-    HResult commit();
+    // One change of the file, made so that no program's change is lost: with
+    // the file's lock held (every writer of the program and the companion
+    // asks for it), the tree is brought up to what the file holds now, `edit`
+    // changes it, and the tree is written back through the crash-safe
+    // replace. A program that writes without the lock and comes in between
+    // is noticed by the stamp just before the swap: its version is read and
+    // `edit` runs again on it. So `edit` finds what it changes afresh (by key)
+    // each time, and changes nothing when it fails. It returns resultOk,
+    // resultUnchanged (nothing is written) or a failure, which is returned.
+    // On a failed write the store goes back to what the file still holds.
+    HResult change(const std::function<HResult()>& edit);
     std::int64_t utcNow() const;
     std::string newUid();
     std::uint32_t oidFor(const std::string& key);

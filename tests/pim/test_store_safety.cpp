@@ -17,8 +17,9 @@ const std::string foreignEvent =
     "DTEND:20090408T100000\r\nSUMMARY:他のプログラムの予定\r\n"
     "ATTENDEE;CN=\"Tanaka, Hanako\";ROLE=REQ-PARTICIPANT:mailto:hanako@example.jp\r\n"
     "X-OTHER-APP-COLOUR;X-PARAM=1:#ff0000\r\n"
-    "DESCRIPTION:とても長い説明文がここに入ります。とても長い説明文がここに入ります。とても長い\r\n"
-    " 説明文がここに入ります。\r\n"
+    "DESCRIPTION:とても長い説明文がここに入ります。とても長\r\n"
+    " い説明文がここに入ります。とても長い説明文がここ\r\n"
+    " に入ります。\r\n"
     "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:reminder\r\nEND:VALARM\r\n"
     "END:VEVENT\r\n";
 const std::string otherComponents =

@@ -113,3 +113,54 @@ TEST_F(CategoryListTest, AppendingACategoryKeepsWhatWasThere)
     ASSERT_EQ(readCategoryList(), 0);
     EXPECT_EQ(list(), (Entries{{12, L"A"}, {3, L"B"}, {13, L"旅行"}}));
 }
+
+// New categories go in with one write, after what the database holds; a
+// device without a database keeps the names its colour file gave, and a
+// database that cannot be written is reported and left as it was.
+TEST_F(CategoryListTest, AddingCategories)
+{
+    struct Case {
+        const char* name;
+        const char* database;  // nullptr: none
+        std::vector<std::wstring> added;
+        bool readOnly;
+        bool ok;
+        const char* after;     // the database afterwards; nullptr: none
+    } cases[] = {
+        {"appended after what is there", "# mine\r\n12\tA\r\n3\tB", {L"B", L"旅行", L"家族", L"旅行", L"a\tb"}, false, true,
+         "# mine\r\n12\tA\r\n3\tB\n13\t旅行\n14\t家族\n"},
+        {"made with the colour file's names", nullptr, {L"趣味", L"仕事"}, false, true, "1\t仕事\n2\t重要\n3\t趣味\n"},
+        {"nothing new, nothing made", nullptr, {L"重要"}, false, true, nullptr},
+        {"read-only", "1\tA\n", {L"B"}, true, false, "1\tA\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mountPimFolder()) << c.name;
+        const std::wstring database = folder.file(L"pim\\categories.txt");
+        SetFileAttributesW(database.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(database.c_str());
+        if (c.database)
+            folder.write(L"pim\\categories.txt", c.database);
+        folder.write(L"catcol.config", encodeText(L"仕事,255,0,0;\r\n重要,0,0,255;\r\n", codePageShiftJis));
+        ASSERT_EQ(readCategoryList(), 0) << c.name;
+        if (c.readOnly)
+            SetFileAttributesW(database.c_str(), FILE_ATTRIBUTE_READONLY);
+        Entries before = list();
+        EXPECT_EQ(addCategories(c.added), c.ok) << c.name;
+        if (c.after)
+            EXPECT_EQ(folder.read(L"pim\\categories.txt"), c.after) << c.name;
+        else
+            EXPECT_FALSE(folder.exists(L"pim\\categories.txt")) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(list(), before) << c.name;
+            continue;
+        }
+        // The list now is what the database gives when read again.
+        Entries now = list();
+        std::erase_if(now, [](const auto& e) { return e.second == L"(none)"; });
+        if (c.after) {
+            ASSERT_EQ(readCategoryList(), 0) << c.name;
+            EXPECT_EQ(now, list()) << c.name;
+        }
+        unmountPimFolder();
+    }
+}
