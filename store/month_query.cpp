@@ -8,8 +8,10 @@
 #include "settings/settings.h"
 #include "store/poom_session.h"
 
-#include <string>
+#include <cstdint>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 std::deque<Appointment> monthAppointments;
 
@@ -25,20 +27,73 @@ float hoursOf(const SYSTEMTIME& time)
     return static_cast<float>(time.wHour + time.wMinute * (1.0 / 60.0));
 }
 
-// Gives the record a DayEntry in every cell of the displayed month it covers.
-void placeInCells(const Appointment& record, const SYSTEMTIME& month)
+// Dates and times compared field by field, without day arithmetic: the
+// placement runs for every record of a month.
+std::uint64_t instantKey(const SYSTEMTIME& t)
 {
+    return ((((static_cast<std::uint64_t>(t.wYear) * 16 + t.wMonth) * 32 + t.wDay) * 32 + t.wHour) * 64 + t.wMinute) * 64
+           + t.wSecond;
+}
+
+int monthKey(int year, int month)
+{
+    return year * 12 + month - 1;
+}
+
+struct LastDay {
+    int month;  // monthKey
+    int day;
+};
+
+// The last day an appointment covers. One that ends at 00:00, later than it
+// starts, stops as the day before ends: an all-day appointment always ends
+// so, and a timed one from 22:00 to midnight too. One of no length covers
+// the day it starts on.
+LastDay lastDayOf(const Appointment& record)
+{
+    const SYSTEMTIME& start = record.start;
+    const SYSTEMTIME& end = record.end;
+    const std::uint64_t startKey = instantKey(start), endKey = instantKey(end);
+    if (endKey <= startKey)
+        return {monthKey(start.wYear, start.wMonth), start.wDay};
+    const bool atMidnight = end.wHour == 0 && end.wMinute == 0 && end.wSecond == 0 && end.wMilliseconds == 0;
+    if (!atMidnight)
+        return {monthKey(end.wYear, end.wMonth), end.wDay};
+    if (end.wDay > 1)
+        return {monthKey(end.wYear, end.wMonth), end.wDay - 1};
+    const int previous = monthKey(end.wYear, end.wMonth) - 1;
+    return {previous, daysInMonth(previous / 12, previous % 12 + 1)};
+}
+
+// The day entries the occurrences of one series may fill in a month, over
+// days: the store hands out at most as many occurrences of a series (its
+// own cap), and a series of long occurrences close together (every second,
+// each lasting a year) would otherwise put each of them in every cell.
+constexpr std::size_t mostEntriesOfASeries = 50000;
+
+// The entries each series' occurrences of more than a day have filled.
+using SeriesEntries = std::unordered_map<std::uint32_t, std::size_t>;
+
+// Gives the record a DayEntry in every cell of the displayed month it
+// covers; false when it covers none (it ends as the month begins), or when
+// its series has filled its share of the month.
+bool placeInCells(const Appointment& record, const SYSTEMTIME& month, SeriesEntries& seriesEntries)
+{
+    const int shown = monthKey(month.wYear, month.wMonth);
+    const LastDay last = lastDayOf(record);
+    if (last.month < shown)
+        return false;
     const bool startsInMonth = inMonth(record.start, month);
-    const bool endsInMonth = inMonth(record.end, month);
+    const bool endsInMonth = last.month == shown;
     const int firstCell = cellOfDay(startsInMonth ? record.start.wDay : 1);
-    int lastCell;
-    if (!endsInMonth)
-        lastCell = cellOfDay(daysInMonth(month.wYear, month.wMonth));
-    else if (record.allDay)
-        // An all-day appointment ends at 00:00 of the day after its last day.
-        lastCell = record.end.wDay > 1 ? cellOfDay(record.end.wDay - 1) : firstCell;
-    else
-        lastCell = cellOfDay(record.end.wDay);
+    const int lastCell = cellOfDay(endsInMonth ? last.day : daysInMonth(month.wYear, month.wMonth));
+    if (record.recurring && lastCell > firstCell) {
+        std::size_t& filled = seriesEntries[record.oid];
+        const std::size_t cells = static_cast<std::size_t>(lastCell - firstCell + 1);
+        if (filled + cells > mostEntriesOfASeries)
+            return false;
+        filled += cells;
+    }
 
     for (int cell = firstCell; cell <= lastCell; ++cell) {
         DayEntry entry;
@@ -53,13 +108,15 @@ void placeInCells(const Appointment& record, const SYSTEMTIME& month)
         if (target.appointmentCount < maxAppointmentCount)
             ++target.appointmentCount;
     }
+    return true;
 }
 
 // Reads one item into the record at `slot` of monthAppointments, reusing a
 // record (and its texts' storage) left from the previous month when there is
 // one; 0 or the number to stop with. Items that do not touch the month are
 // passed over and leave `slot` free.
-int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& nextMonth, size_t& slot)
+int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& nextMonth, size_t& slot,
+             SeriesEntries& seriesEntries)
 {
     pim::Application& app = *poomSession.application;
     double start = 0;
@@ -98,13 +155,11 @@ int readItem(pim::Appointment& item, const SYSTEMTIME& month, const SYSTEMTIME& 
     record.endHours = hoursOf(record.end);
     record.colour = categoryColourOf(record.categories);
 
-    // An all-day appointment that ends at 00:00 on the 1st lies wholly in the
-    // previous month: it has no day here.
-    if (record.allDay && !inMonth(record.start, month) && inMonth(record.end, month) && record.end.wDay == 1) {
+    // One that ends at 00:00 on the 1st lies wholly in the previous month:
+    // it has no day here, and no record; nor has one its series has no
+    // room for.
+    if (!placeInCells(record, month, seriesEntries))
         --slot;
-        return 0;
-    }
-    placeInCells(record, month);
     return 0;
 }
 
@@ -131,13 +186,14 @@ int readMonth(const SYSTEMTIME& month, size_t& used)
         int count = 0;
         if (items->get_Count(count) < 0)
             return IDS_MONTH_COUNT_FAILED;
+        SeriesEntries seriesEntries;
         for (int index = 1; index <= count; ++index) {
             std::shared_ptr<pim::Appointment> item;
             if (items->Item(index, item) < 0 || !item)
                 return IDS_ITEM_READ_FAILED;
             // A record read half-way stays in the list with what it has; it
             // is in no cell.
-            if (int failure = readItem(*item, first, next, used))
+            if (int failure = readItem(*item, first, next, used, seriesEntries))
                 return failure;
         }
     } catch (const std::bad_alloc&) {

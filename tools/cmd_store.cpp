@@ -4,6 +4,7 @@
 #include "base/code_pages.h"
 #include "base/files.h"
 #include "calendar/month_grid.h"
+#include "platform/pim/calendar_index.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/occurrences.h"
 #include "platform/pim/store.h"
@@ -96,12 +97,17 @@ int runOccurrences(int argc, wchar_t** argv)
     if (!readFile(args.positional[0], text))
         return fail(exitFailed, L"ファイルを読めません: " + args.positional[0]);
     std::vector<pim::OccurrenceLine> lines;
-    if (!pim::listOccurrences(text, from, to, pim::machineTimeZone(), lines))
+    bool complete = true;
+    if (!pim::listOccurrences(text, from, to, pim::machineTimeZone(), lines, &complete))
         return fail(exitFailed, L"iCalendar のファイルではありません: " + args.positional[0]);
     std::string listing;
     for (const pim::OccurrenceLine& line : lines)
         listing += pim::formatOccurrenceLine(line) + "\n";
     out(listing);
+    // The listing is still what the store shows; only the reader is told.
+    if (!complete)
+        fail(exitOk, L"展開しきれない繰り返し予定があるため、一部の回を省きました（1 件の予定につき最大 " +
+                         std::to_wstring(pim::mostInstancesOfASeries) + L" 回）");
     return exitOk;
 }
 

@@ -18,6 +18,7 @@ constexpr std::int64_t noEnd = std::numeric_limits<std::int64_t>::max() / 4;
 // A counted rule is expanded once in full; this caps a rule whose count
 // can never be reached.
 constexpr std::int64_t farFuture = 253402300799;  // 9999-12-31 23:59:59
+constexpr std::int64_t calendarEnd = farFuture + 1;  // 10000-01-01 00:00
 // Series whose instances are kept by calendar year: none longer than this,
 // none with more than a few instances a day (an hourly rule would make a
 // year of them a burden; its windows are expanded as they come).
@@ -82,6 +83,20 @@ struct Earlier {
     }
 };
 constexpr Earlier earlier;
+
+// The longest a period of each frequency can be.
+std::int64_t periodSeconds(Frequency frequency)
+{
+    switch (frequency) {
+    case Frequency::secondly: return 1;
+    case Frequency::minutely: return 60;
+    case Frequency::hourly: return 3600;
+    case Frequency::daily: return secondsPerDay;
+    case Frequency::weekly: return 7 * secondsPerDay;
+    case Frequency::monthly: return 31 * secondsPerDay;
+    default: return 366 * secondsPerDay;
+    }
+}
 
 int yearOf(std::int64_t local)
 {
@@ -165,13 +180,17 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
             prepareSeries(e);
             std::int64_t length = e.duration.days * secondsPerDay + e.duration.seconds;
             bool converted = e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned;
-            const RecurrenceRule& rule = e.recurrence->rule;
-            size_t timesADay = 1;
-            if (e.hasRule)
-                timesADay = std::max<size_t>(1, rule.byHour.size()) * std::max<size_t>(1, rule.byMinute.size())
-                            * std::max<size_t>(1, rule.bySecond.size());
-            bool kept = length <= longestKept && timesADay <= mostTimesADayKept
-                        && (!e.hasRule || rule.frequency >= Frequency::daily);
+            size_t timesADay = 0;
+            bool daysApart = true;
+            for (const RecurrenceRule& rule : e.recurrence->rules) {
+                timesADay += std::max<size_t>(1, rule.byHour.size()) * std::max<size_t>(1, rule.byMinute.size())
+                             * std::max<size_t>(1, rule.bySecond.size());
+                daysApart = daysApart && rule.frequency >= Frequency::daily;
+            }
+            e.recurrence->fewADay = timesADay <= mostTimesADayKept && daysApart;
+            bool kept = length <= longestKept && e.recurrence->fewADay;
+            if (e.recurrence->countedCut)
+                cutSeries_.push_back({time_.toLocal(e.frame, e.recurrence->counted.back()), i});
             if (kept) {
                 yearlySpans_.push_back({e.spanFirst, e.spanLast, i});
                 longestYearly_ = std::max(longestYearly_, length + (converted ? zonePad : 0));
@@ -219,13 +238,17 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
                 categories += part;
             });
             break;
-        case Field::rrule:
+        case Field::rrule: {
             if (!e.recurrence)
                 e.recurrence = std::make_unique<Recurrence>();
-            if (e.hasRule || !parseRecurrenceRule(p.value, e.recurrence->rule))
-                ruleBroken = true;  // a second RRULE is not supported either
+            RecurrenceRule rule;
+            if (parseRecurrenceRule(p.value, rule))
+                e.recurrence->rules.push_back(std::move(rule));
+            else
+                ruleBroken = true;
             e.hasRule = true;
             break;
+        }
         case Field::rdate:
             if (!e.recurrence)
                 e.recurrence = std::make_unique<Recurrence>();
@@ -250,14 +273,25 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
         std::int64_t end;
         if (!time_.read(*dtend, endFrame, end))
             return;
-        // DTEND may name another zone than DTSTART; the length is taken as
-        // the instants differ, expressed in the start's clock.
-        std::int64_t endInFrame = endFrame.kind == e.frame.kind && endFrame.zone == e.frame.zone
-                                      ? end
-                                      : time_.fromLocal(e.frame, time_.toLocal(endFrame, end));
-        e.duration = {0, std::max<std::int64_t>(0, endInFrame - e.start)};
+        // DTEND gives every instance the same exact length: the seconds
+        // between the first start and its end, whatever zones they name, so
+        // that a day over a change of the clocks lasts 23 or 25 hours in
+        // every instance. Floating times and dates have no zone: their
+        // length is the difference of the clock readings.
+        std::int64_t length;
+        if (e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned)
+            length = utcOf(endFrame, end) - utcOf(e.frame, e.start);
+        else
+            length = (endFrame.kind == e.frame.kind && endFrame.zone == e.frame.zone
+                          ? end
+                          : time_.fromLocal(e.frame, time_.toLocal(endFrame, end)))
+                     - e.start;
+        e.duration = {0, std::max<std::int64_t>(0, length)};
     } else if (duration) {
-        if (!parseIcsDuration(duration->value, e.duration))
+        // A DURATION too long for the calendar, or one that would end after
+        // its last day, makes the event one the calendar cannot hold.
+        if (!parseIcsDuration(duration->value, e.duration)
+            || e.start + e.duration.days * secondsPerDay + e.duration.seconds > calendarEnd)
             return;
         if (e.duration.days * secondsPerDay + e.duration.seconds < 0)
             e.duration = {};
@@ -300,10 +334,17 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
             readExdate(p);
         std::sort(r.exdates.begin(), r.exdates.end());
         std::sort(r.exdateDays.begin(), r.exdateDays.end());
-        if (e.hasRule && r.rule.hasUntil && !r.rule.untilIsDate) {
-            // UNTIL in UTC bounds a zoned or floating series at that instant.
-            if (r.rule.untilIsUtc && e.frame.kind != TimeKind::utc)
-                r.rule.until = time_.fromLocal(e.frame, time_.machine().wallFromUtc(r.rule.untilValue));
+        for (RecurrenceRule& rule : r.rules) {
+            if (!rule.hasUntil)
+                continue;
+            if (rule.untilIsDate && !e.allDay) {
+                // A date UNTIL for a series with times ends it at the start
+                // of that day: an instance later that day is not one.
+                rule.until = rule.untilValue * secondsPerDay;
+            } else if (!rule.untilIsDate && rule.untilIsUtc && e.frame.kind != TimeKind::utc) {
+                // UNTIL in UTC bounds a zoned or floating series at that instant.
+                rule.until = time_.fromLocal(e.frame, time_.machine().wallFromUtc(rule.untilValue));
+            }
         }
     }
     if (recurrenceId) {
@@ -320,10 +361,26 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
     e.valid = true;
 }
 
+std::int64_t CalendarIndex::utcOf(const TimeContext::Frame& frame, std::int64_t value) const
+{
+    switch (frame.kind) {
+    case TimeKind::utc: return value;
+    case TimeKind::zoned: return frame.zone->utcFromWall(value);
+    default: return time_.machine().utcFromWall(value);
+    }
+}
+
 std::int64_t CalendarIndex::endOf(const EventRecord& e, std::int64_t frameStart) const
 {
-    std::int64_t end = frameStart + e.duration.days * secondsPerDay + e.duration.seconds;
-    return time_.toLocal(e.frame, end);
+    // The days of a length are days of the event's own clock (P1D ends at
+    // the same time the next day, over a change of the clocks too); its
+    // seconds are exact.
+    const std::int64_t dayEnd = frameStart + e.duration.days * secondsPerDay;
+    switch (e.frame.kind) {
+    case TimeKind::utc: return time_.machine().wallFromUtc(dayEnd + e.duration.seconds);
+    case TimeKind::zoned: return time_.machine().wallFromUtc(e.frame.zone->utcFromWall(dayEnd) + e.duration.seconds);
+    default: return dayEnd + e.duration.seconds;
+    }
 }
 
 void CalendarIndex::prepareSeries(EventRecord& e) const
@@ -331,22 +388,32 @@ void CalendarIndex::prepareSeries(EventRecord& e) const
     Recurrence& r = *e.recurrence;
     std::int64_t length = e.duration.days * secondsPerDay + e.duration.seconds;
     e.spanFirst = e.startLocal;
-    if (e.hasRule)
-        r.expansion = RuleExpansion(r.rule, e.start);
-    if (e.hasRule && r.rule.count > 0) {
-        r.expansion.expand(e.start, farFuture, r.counted);
-        for (std::int64_t t : r.rdates)
-            r.counted.push_back(t);
+    std::int64_t lastFrame = e.start;
+    size_t countedRules = 0;
+    for (const RecurrenceRule& rule : r.rules) {
+        r.longestPeriod = std::max(r.longestPeriod, periodSeconds(rule.frequency) * rule.interval);
+        RuleExpansion expansion(rule, e.start);
+        if (rule.count > 0) {
+            // A rule that counts its instances needs them all from the
+            // first: they are worked out once, up to the cap.
+            if (!expansion.expand(e.start, farFuture, r.counted, mostInstancesOfASeries))
+                r.countedCut = true;
+            ++countedRules;
+        } else {
+            lastFrame = std::max(lastFrame, rule.hasUntil ? rule.until : noEnd);
+            r.expansions.push_back(std::move(expansion));
+        }
+    }
+    if (countedRules > 1) {
         std::sort(r.counted.begin(), r.counted.end());
         r.counted.erase(std::unique(r.counted.begin(), r.counted.end()), r.counted.end());
+        if (r.counted.size() > mostInstancesOfASeries) {
+            r.counted.resize(mostInstancesOfASeries);
+            r.countedCut = true;
+        }
     }
-    std::int64_t lastFrame;
-    if (e.hasRule && r.rule.count > 0)
-        lastFrame = r.counted.empty() ? e.start : r.counted.back();
-    else if (e.hasRule && !r.rule.hasUntil)
-        lastFrame = noEnd;
-    else
-        lastFrame = std::max(e.start, e.hasRule ? r.rule.until : e.start);
+    if (!r.counted.empty())
+        lastFrame = std::max(lastFrame, r.counted.back());
     for (std::int64_t t : r.rdates) {
         lastFrame = std::max(lastFrame, t);
         e.spanFirst = std::min(e.spanFirst, time_.toLocal(e.frame, t) - zonePad);
@@ -363,39 +430,72 @@ void CalendarIndex::seriesInstances(std::uint32_t event, std::int64_t from, std:
     appendSeriesInstances(event, from, to, out, starts);
 }
 
-void CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to,
-                                          std::vector<Instance>& out, std::vector<std::int64_t>& starts) const
+std::int64_t CalendarIndex::frameEdge(const TimeContext::Frame& frame, std::int64_t local, bool lower) const
+{
+    // The series' clock differs from the machine's by an amount that is
+    // the same on both sides of the edge unless either clock changes near
+    // it; the edge is moved outwards by as much as that amount changes
+    // within a couple of days (nothing most of the time, an hour over a
+    // change to daylight saving), so that no instance starting inside the
+    // window is missed, and few outside it are worked out.
+    const std::int64_t at = time_.fromLocal(frame, local);
+    const std::int64_t before = time_.fromLocal(frame, local - zonePad) + zonePad;
+    const std::int64_t after = time_.fromLocal(frame, local + zonePad) - zonePad;
+    const std::int64_t drift = std::max(before > at ? before - at : at - before, after > at ? after - at : at - after);
+    return lower ? at - drift : at + drift;
+}
+
+bool CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to,
+                                          std::vector<Instance>& out, std::vector<std::int64_t>& starts,
+                                          std::size_t limit) const
 {
     const EventRecord& e = events_[event];
     std::int64_t length = e.duration.days * secondsPerDay + e.duration.seconds;
-    // The window in the series' own clock; a zone's clock may differ from
-    // the machine's by a day, so it is read wider and cut after conversion.
+    // The window in the series' own clock, cut again after conversion. A
+    // zone's clock may differ from the machine's by a day: for a series of
+    // a few instances a day the window is read two days wider, which adds
+    // a few; for one with many, its edges are worked out closely.
+    const Recurrence& r = *e.recurrence;
     std::int64_t frameFrom = from, frameTo = to;
     if (e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned) {
-        frameFrom = time_.fromLocal(e.frame, from) - zonePad;
-        frameTo = time_.fromLocal(e.frame, to) + zonePad;
+        if (r.fewADay) {
+            frameFrom = time_.fromLocal(e.frame, from) - zonePad;
+            frameTo = time_.fromLocal(e.frame, to) + zonePad;
+        } else {
+            frameFrom = frameEdge(e.frame, from, true);
+            frameTo = frameEdge(e.frame, to, false);
+        }
     }
-    const Recurrence& r = *e.recurrence;
+    bool complete = true;
+    // The starts of every rule, of the counted ones and of RDATE, each once.
     starts.clear();
+    int sources = 0;
     if (!r.counted.empty()) {
         auto lo = std::lower_bound(r.counted.begin(), r.counted.end(), frameFrom);
         auto hi = std::upper_bound(r.counted.begin(), r.counted.end(), frameTo);
         starts.assign(lo, hi);
-    } else {
-        if (e.hasRule)
-            r.expansion.expand(frameFrom, frameTo, starts);
-        else if (e.start >= frameFrom && e.start <= frameTo)
-            starts.push_back(e.start);
-        bool added = false;
-        for (std::int64_t t : r.rdates)
-            if (t >= frameFrom && t <= frameTo) {
-                starts.push_back(t);
-                added = true;
-            }
-        if (added) {
-            std::sort(starts.begin(), starts.end());
-            starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        ++sources;
+    }
+    for (const RuleExpansion& expansion : r.expansions) {
+        complete = expansion.expand(frameFrom, frameTo, starts, limit) && complete;
+        ++sources;
+    }
+    if (r.rules.empty() && e.start >= frameFrom && e.start <= frameTo) {
+        starts.push_back(e.start);
+        ++sources;
+    }
+    for (std::int64_t t : r.rdates)
+        if (t >= frameFrom && t <= frameTo) {
+            starts.push_back(t);
+            sources = 2;
         }
+    if (sources > 1) {
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    }
+    if (starts.size() > limit) {
+        starts.resize(limit);
+        complete = false;
     }
     for (std::int64_t s : starts) {
         if ((!r.exdates.empty() && std::binary_search(r.exdates.begin(), r.exdates.end(), s))
@@ -405,7 +505,12 @@ void CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from
         in.start = time_.toLocal(e.frame, s);
         if (in.start < from || in.start > to)
             continue;
-        in.end = e.frame.kind == TimeKind::date ? in.start + length : endOf(e, s);
+        // A date or floating clock is the machine's own: its end is the start
+        // and the length.
+        in.end = e.frame.kind == TimeKind::date || e.frame.kind == TimeKind::floating ? in.start + length : endOf(e, s);
+        // A late instance of a long series may reach past the calendar's
+        // last day; it ends with the calendar.
+        in.end = std::min(in.end, farFuture);
         in.recurrenceKey = in.start;
         bool replaced = false;
         for (std::uint32_t o : e.overrides)
@@ -420,23 +525,38 @@ void CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from
         in.order = e.order;
         out.push_back(in);
     }
+    return complete;
 }
 
-void CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const
+bool CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const
 {
     const EventRecord& e = events_[i];
     if (e.spanFirst > to || e.spanLast < from)
-        return;
+        return true;
     // An instance reaches back from `from` by at most its length; one in a
     // converted clock may be longer here by the difference of the offsets.
     std::int64_t reach = e.duration.days * secondsPerDay + e.duration.seconds;
     if (e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned)
         reach += zonePad;
+    // Instances longer than the cap's worth of periods of the rule: no more
+    // periods back than the store would hand out instances are looked at.
+    const std::int64_t period = e.recurrence->longestPeriod;
+    const std::int64_t most = static_cast<std::int64_t>(mostInstancesOfASeries);
+    if (period > 0 && reach / most > period)
+        reach = most * period;
+    // The window's own instances first; then, as far as the cap allows,
+    // those from before it that still reach into it.
     size_t first = out.size();
-    appendSeriesInstances(i, from - std::max<std::int64_t>(reach, 0), to, out, starts_);
+    bool complete = appendSeriesInstances(i, from, to, out, starts_);
+    const size_t inWindow = out.size() - first;
+    if (reach > 0 && complete)
+        complete = appendSeriesInstances(i, from - reach, from - 1, out, starts_, mostInstancesOfASeries - inWindow);
+    else if (reach > 0)
+        complete = false;
     auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                                [&](const Instance& in) { return in.start > to || in.end < from; });
     out.erase(kept, out.end());
+    return complete;
 }
 
 const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
@@ -463,10 +583,15 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
         const Recurrence* r = events_[yearlySpans_[k].event].recurrence.get();
         if (!r)
             return;
-        __builtin_prefetch(&r->rule);
+        __builtin_prefetch(&r->expansions);
         __builtin_prefetch(&r->rdates);
         __builtin_prefetch(&r->counted);
-        const char* expansion = reinterpret_cast<const char*>(&r->expansion);
+    };
+    auto aheadExpansion = [&](size_t k) {
+        const Recurrence* r = events_[yearlySpans_[k].event].recurrence.get();
+        if (!r || r->expansions.empty())
+            return;
+        const char* expansion = reinterpret_cast<const char*>(r->expansions.data());
         for (size_t at = 0; at < sizeof(RuleExpansion); at += 64)
             __builtin_prefetch(expansion + at);
     };
@@ -476,10 +601,13 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
             ahead(k + 8);
         if (k + 4 < spans)
             aheadRecurrence(k + 4);
+        if (k + 2 < spans)
+            aheadExpansion(k + 2);
         const SeriesSpan& span = yearlySpans_[k];
         if (span.first > last || span.last < first)
             continue;
-        appendSeriesInstances(span.event, first, last, all, starts_);
+        if (!appendSeriesInstances(span.event, first, last, all, starts_))
+            kept.complete = false;
     }
     // Into query order by the day each starts on (each series gives its
     // own in order, but they are many), then within each day.
@@ -517,9 +645,10 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
     return kept;
 }
 
-void CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instance>& out) const
+bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instance>& out) const
 {
     out.clear();
+    bool complete = true;
     // Three runs, each in query order, merged at the end into `out`: the
     // short single events, the series' short instances from the kept years,
     // and everything else, sorted here.
@@ -561,6 +690,7 @@ void CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
         if (from <= to && lastYear - firstYear <= mostYearsFromCache) {
             for (int year = firstYear; year <= lastYear; ++year) {
                 const YearInstances& kept = yearInstances(year);
+                complete = complete && kept.complete;
                 auto it = std::lower_bound(kept.shortOnes.begin(), kept.shortOnes.end(), from - shortSpan,
                                            [](const Instance& in, std::int64_t t) { return in.start < t; });
                 for (; it != kept.shortOnes.end() && it->start <= to; ++it)
@@ -575,11 +705,16 @@ void CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
             }
         } else {
             for (const SeriesSpan& span : yearlySpans_)
-                appendTouching(span.event, from, to, rest);
+                complete = appendTouching(span.event, from, to, rest) && complete;
         }
     }
     for (std::uint32_t i : otherSeries_)
-        appendTouching(i, from, to, rest);
+        complete = appendTouching(i, from, to, rest) && complete;
+    // A counted series cut at the cap has no instances after the last one
+    // kept, whatever its rule says.
+    for (const CutSeries& cut : cutSeries_)
+        if (to > cut.lastKept && events_[cut.event].spanFirst <= to)
+            complete = false;
 
     std::sort(rest.begin(), rest.end(), earlier);
     std::vector<Instance>& merged = merged_;
@@ -587,6 +722,7 @@ void CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
     std::merge(singles.begin(), singles.end(), fromYears.begin(), fromYears.end(), merged.begin(), earlier);
     out.resize(merged.size() + rest.size());
     std::merge(merged.begin(), merged.end(), rest.begin(), rest.end(), out.begin(), earlier);
+    return complete;
 }
 
 bool CalendarIndex::findInstanceAt(std::uint32_t event, std::int64_t start, Instance& out) const

@@ -3,7 +3,7 @@
 // its recurrence, and an index that answers "what touches this window" by
 // looking only at the events near it: single events sorted by start (long
 // ones apart), series with the span they can reach, a counted series'
-// instances expanded once, and the instances of the series in a calendar
+// instances expanded once (up to the cap), and the instances of the series in a calendar
 // year, worked out the first time a window reaches that year and kept, so
 // that the months of a year share one expansion.
 #pragma once
@@ -23,14 +23,24 @@
 
 namespace pim {
 
+// The most instances one series gives: in one query, and in all for a
+// series that counts its instances (COUNT). A rule may ask for billions;
+// the store hands out this many and says that it cut the rest.
+constexpr std::size_t mostInstancesOfASeries = 50000;
+
 // A series' recurrence, kept apart from its record: most events have none.
+// An event may have more than one RRULE (older calendars allowed it): its
+// instances are those of every rule, each start once.
 struct Recurrence {
-    RecurrenceRule rule;
-    std::vector<std::int64_t> rdates;      // in the frame
-    std::vector<std::int64_t> exdates;     // in the frame, sorted
-    std::vector<std::int64_t> exdateDays;  // EXDATEs given as dates, sorted
-    std::vector<std::int64_t> counted;     // every start of a counted rule, frame, once expanded
-    RuleExpansion expansion;               // the rule made ready
+    std::vector<RecurrenceRule> rules;      // as read, UNTIL in the frame
+    std::vector<RuleExpansion> expansions;  // the rules without COUNT, made ready
+    std::vector<std::int64_t> rdates;       // in the frame
+    std::vector<std::int64_t> exdates;      // in the frame, sorted
+    std::vector<std::int64_t> exdateDays;   // EXDATEs given as dates, sorted
+    std::vector<std::int64_t> counted;      // every start of the rules with COUNT, frame, sorted
+    bool countedCut = false;                // the counted starts stop short of COUNT
+    std::int64_t longestPeriod = 0;         // seconds of the longest INTERVAL of a rule
+    bool fewADay = false;                   // a few instances a day at most, on days apart
 };
 
 struct EventRecord {
@@ -84,8 +94,10 @@ public:
     const TimeContext& time() const { return time_; }
 
     // Items that start at or before `to` and end at or after `from`, in
-    // ascending order of start, file order breaking ties.
-    void query(std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
+    // ascending order of start, file order breaking ties. False when some
+    // are missing: a series had more than mostInstancesOfASeries of them, or
+    // its rule was given up after a long search that found nothing.
+    bool query(std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
     // The instance of a series (or a single event) starting at `start`.
     bool findInstanceAt(std::uint32_t event, std::int64_t start, Instance& out) const;
     // The series or single event with this identity; -1 when gone.
@@ -97,15 +109,23 @@ private:
     struct YearInstances {
         std::vector<Instance> shortOnes;  // in query order; none longer than shortSpan
         std::vector<Instance> longOnes;   // in query order
+        bool complete = true;             // no series was cut short in the year
     };
 
     void readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch) const;
     void prepareSeries(EventRecord& e) const;
     std::int64_t endOf(const EventRecord& e, std::int64_t frameStart) const;
-    void appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out,
-                               std::vector<std::int64_t>& starts) const;
-    // Appends the instances of series `i` that touch [from, to], in any order.
-    void appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
+    std::int64_t utcOf(const TimeContext::Frame& frame, std::int64_t value) const;
+    // A window's edge in a series' clock, on the safe side (`lower`: the
+    // window's first instant).
+    std::int64_t frameEdge(const TimeContext::Frame& frame, std::int64_t local, bool lower) const;
+    // Appends at most `limit` instances of a series starting in [from, to];
+    // false when there were more, or the search for them was given up.
+    bool appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out,
+                               std::vector<std::int64_t>& starts, std::size_t limit = mostInstancesOfASeries) const;
+    // Appends the instances of series `i` that touch [from, to], in any
+    // order; false as above.
+    bool appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
     const YearInstances& yearInstances(int year) const;
 
     TimeContext time_;
@@ -122,6 +142,11 @@ private:
     };
     std::vector<SeriesSpan> yearlySpans_;     // the series whose instances are kept by year
     std::vector<std::uint32_t> otherSeries_;  // the rest, expanded for each window
+    struct CutSeries {
+        std::int64_t lastKept;  // local start of the last instance kept
+        std::uint32_t event;
+    };
+    std::vector<CutSeries> cutSeries_;  // counted series whose starts were cut at the cap
     std::int64_t longestYearly_ = 0;           // the longest local length of a kept instance
     std::unordered_map<std::string_view, std::uint32_t> byKey_;  // views of the records' keys
 

@@ -72,6 +72,12 @@ std::string formatIcsDateTime(std::int64_t wall, bool utc)
     return formatIcsDate(days) + buf;
 }
 
+// No two times of the calendar's years (0 to 9999) lie further apart than
+// this: a longer duration cannot end on any day the calendar has, and every
+// number of a duration is held to it before it is multiplied or added, so
+// that none can overflow.
+constexpr std::int64_t longestDuration = 3652425 * secondsPerDay;
+
 bool parseIcsDuration(std::string_view text, IcsDuration& out)
 {
     size_t i = 0;
@@ -93,17 +99,31 @@ bool parseIcsDuration(std::string_view text, IcsDuration& out)
         }
         std::int64_t n = 0;
         size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
             n = n * 10 + (text[i++] - '0');
+            if (n > longestDuration)
+                return false;
+        }
         if (i == start || i >= text.size())
             return false;
         char unit = text[i++];
-        if (!inTime && unit == 'W') d.days += 7 * n;
-        else if (!inTime && unit == 'D') d.days += n;
-        else if (inTime && unit == 'H') d.seconds += 3600 * n;
-        else if (inTime && unit == 'M') d.seconds += 60 * n;
-        else if (inTime && unit == 'S') d.seconds += n;
+        std::int64_t unitSeconds;
+        if (!inTime && unit == 'W') unitSeconds = 7 * secondsPerDay;
+        else if (!inTime && unit == 'D') unitSeconds = secondsPerDay;
+        else if (inTime && unit == 'H') unitSeconds = 3600;
+        else if (inTime && unit == 'M') unitSeconds = 60;
+        else if (inTime && unit == 'S') unitSeconds = 1;
         else return false;
+        // n and the total so far are at most longestDuration, so neither
+        // the product nor the sum below can overflow.
+        if (n > longestDuration / unitSeconds)
+            return false;
+        if (unitSeconds >= secondsPerDay)
+            d.days += n * (unitSeconds / secondsPerDay);
+        else
+            d.seconds += n * unitSeconds;
+        if (d.days * secondsPerDay + d.seconds > longestDuration)
+            return false;
         any = true;
     }
     if (!any)

@@ -31,6 +31,8 @@ struct IcsDuration {
     std::int64_t days = 0;
     std::int64_t seconds = 0;
 };
+// False for text that is not a duration, and for one longer than the
+// calendar's ten thousand years (no event can last that long).
 bool parseIcsDuration(std::string_view text, IcsDuration& out);
 std::string formatIcsDuration(const IcsDuration& duration);
 

@@ -7,16 +7,21 @@
 namespace pim {
 
 bool listOccurrences(std::string_view calendarText, std::int64_t from, std::int64_t to,
-                     std::shared_ptr<const TimeZone> zone, std::vector<OccurrenceLine>& out)
+                     std::shared_ptr<const TimeZone> zone, std::vector<OccurrenceLine>& out, bool* complete)
 {
     out.clear();
+    if (complete)
+        *complete = true;
     IcsComponent root;
     if (parseCalendarText(calendarText, root) != IcsParseResult::ok)
         return false;
     CalendarIndex index(root, zone ? std::move(zone) : machineTimeZone());
     std::vector<Instance> instances;
+    bool all = true;
     if (to > from)
-        index.query(from, to - 1, instances);
+        all = index.query(from, to - 1, instances);
+    if (complete)
+        *complete = all;
     for (const Instance& in : instances) {
         if (in.start < from || in.start >= to)
             continue;

@@ -21,9 +21,12 @@ struct OccurrenceLine {
 
 // Every instance (single events, occurrences, overrides) whose start lies in
 // [from, to), ascending by start, file order breaking ties. False when the
-// text is not iCalendar.
+// text is not iCalendar. `complete`, when given, says whether the listing
+// holds every instance, or a series had more than the store hands out
+// (mostInstancesOfASeries) and was cut.
 bool listOccurrences(std::string_view calendarText, std::int64_t from, std::int64_t to,
-                     std::shared_ptr<const TimeZone> zone, std::vector<OccurrenceLine>& out);
+                     std::shared_ptr<const TimeZone> zone, std::vector<OccurrenceLine>& out,
+                     bool* complete = nullptr);
 
 // "start<TAB>end<TAB>UID<TAB>SUMMARY": times as YYYYMMDDTHHMMSS, all-day
 // values as YYYYMMDD; tabs and line breaks inside the texts become blanks.

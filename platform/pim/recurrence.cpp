@@ -135,9 +135,33 @@ bool parseRecurrenceRule(std::string_view text, RecurrenceRule& rule)
 
 namespace {
 
+// The periods a walk may look at in a row without finding an instance
+// before it gives up.
+constexpr std::int64_t mostIdleSteps = 1000000;
+
+// The lists the expansion reads are sorted and hold each value once, so
+// that none is longer than the values it may hold (most have one or two).
 bool contains(const std::vector<int>& list, int v)
 {
     return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+void sortOnce(std::vector<int>& list)
+{
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+// The first value of a sorted list after `v`; -1 when there is none.
+int nextListed(const std::vector<int>& list, int v)
+{
+    auto it = std::upper_bound(list.begin(), list.end(), v);
+    return it == list.end() ? -1 : *it;
+}
+
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
+{
+    return -floorDiv(-a, b);
 }
 
 std::int64_t weekOneStart(int year, int weekStart)
@@ -152,8 +176,7 @@ std::int64_t weekOneStart(int year, int weekStart)
 std::vector<int> sortedOr(const std::vector<int>& list, int fallback)
 {
     std::vector<int> v = list.empty() ? std::vector<int>{fallback} : list;
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
+    sortOnce(v);
     return v;
 }
 
@@ -236,6 +259,13 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
     : rule_(rule), dtstart_(dtstart), startDay_(dayOf(dtstart))
 {
     const auto [y, m, d] = civilFromDays(startDay_);
+    // A rule may name a value many times over; each counts once.
+    sortOnce(rule_.byYearDay);
+    sortOnce(rule_.byWeekNo);
+    for (int pos : rule.bySetPos)
+        (pos > 0 ? positionsFromStart_ : positionsFromEnd_).push_back(pos > 0 ? pos : -pos);
+    sortOnce(positionsFromStart_);
+    sortOnce(positionsFromEnd_);
     byMonth_ = rule.byMonth;
     byMonthDay_ = rule.byMonthDay;
     byDay_ = rule.byDay;
@@ -250,6 +280,16 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
             byDay_.push_back({0, weekdayOfDays(startDay_)});
         }
     }
+    sortOnce(byMonth_);
+    sortOnce(byMonthDay_);
+    std::sort(byDay_.begin(), byDay_.end(), [](const WeekdayNum& a, const WeekdayNum& b) {
+        return a.weekday < b.weekday || (a.weekday == b.weekday && a.ordinal < b.ordinal);
+    });
+    byDay_.erase(std::unique(byDay_.begin(), byDay_.end(),
+                             [](const WeekdayNum& a, const WeekdayNum& b) {
+                                 return a.weekday == b.weekday && a.ordinal == b.ordinal;
+                             }),
+                 byDay_.end());
     // Ordinals in BYDAY count within the month for a monthly rule and for
     // a yearly rule with BYMONTH, within the year for a yearly rule
     // without; other frequencies take the weekday alone.
@@ -366,18 +406,19 @@ bool RuleExpansion::weekMatches(std::int64_t day, int year) const
     return contains(rule_.byWeekNo, number) || contains(rule_.byWeekNo, number - weeks - 1);
 }
 
-void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t from, std::int64_t to,
+bool expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t from, std::int64_t to,
                 std::vector<std::int64_t>& out, std::size_t limit)
 {
-    if (to < from || limit == 0)
-        return;
-    RuleExpansion(rule, dtstart).expand(from, to, out, limit);
+    if (to < from)
+        return true;
+    return RuleExpansion(rule, dtstart).expand(from, to, out, limit);
 }
 
 // The instances of one expansion as the period walk finds them, in
 // ascending order: DTSTART first, then each candidate from DTSTART on, until
-// the end of the window (or UNTIL), COUNT or the limit stops them. With
-// BYSETPOS a period's candidates are gathered first and picked from.
+// the end of the window (or UNTIL), COUNT, the limit or the search bound
+// stops them. With BYSETPOS a period's candidates are gathered first and
+// picked from.
 struct RuleExpansion::Instances {
     std::int64_t dtstart;
     std::int64_t from, lastAllowed;
@@ -389,21 +430,37 @@ struct RuleExpansion::Instances {
     std::size_t appended = 0;
     std::int64_t produced = 0;
     bool dtstartTaken = false;
-    std::vector<std::int64_t> candidates{};
+    bool cut = false;           // the limit or the search bound stopped the walk
+    std::int64_t idleSteps = 0;  // periods looked at since the last instance
+    std::vector<std::int64_t> candidates{};  // a period's accepted days, or its times below a day
+    std::vector<std::int64_t> picked{};      // indices into the candidates
 
-    // Counts an instance and keeps it when it lies in the window; false
+    // Counts an instance and keeps it when it lies in [from, last]; false
     // when no more are wanted.
-    bool emit(std::int64_t t)
+    bool emit(std::int64_t t, std::int64_t last)
     {
         if (count > 0 && produced >= count)
             return false;
         ++produced;
-        if (t >= from && t <= lastAllowed) {
-            out.push_back(t);
-            if (++appended >= limit)
+        idleSteps = 0;
+        if (t >= from && t <= last) {
+            if (appended == limit) {
+                cut = true;
                 return false;
+            }
+            out.push_back(t);
+            ++appended;
         }
         return true;
+    }
+    // One more period looked at; false once the search has gone on too
+    // long without an instance.
+    bool step()
+    {
+        if (++idleSteps <= mostIdleSteps)
+            return true;
+        cut = true;
+        return false;
     }
     // A candidate of the rule, in ascending order; false to stop.
     bool take(std::int64_t t)
@@ -412,7 +469,7 @@ struct RuleExpansion::Instances {
             return true;
         if (t > lastAllowed)
             return false;
-        return emit(t);
+        return emit(t, lastAllowed);
     }
     // A candidate of the period being filled.
     bool offer(std::int64_t t)
@@ -424,20 +481,21 @@ struct RuleExpansion::Instances {
     }
 };
 
-void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
+bool RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
                            std::size_t limit) const
 {
-    if (to < from || limit == 0)
-        return;
+    if (to < from)
+        return true;
     const std::int64_t lastAllowed = rule_.hasUntil ? std::min(rule_.until, to) : to;
     Instances found{dtstart_,          from, lastAllowed, dayOf(from), dayOf(lastAllowed) + 1,
                     rule_.count,       !rule_.bySetPos.empty(),       out, limit};
     const bool counted = rule_.count > 0;
 
-    // DTSTART is always the first instance; the rule's own instances follow.
-    if (dtstart_ <= lastAllowed || counted) {
-        if (!found.emit(dtstart_))
-            return;
+    // DTSTART is always the first instance, wherever UNTIL lies; the rule's
+    // own instances follow.
+    if (dtstart_ <= to || counted) {
+        if (!found.emit(dtstart_, to))
+            return !found.cut;
         found.dtstartTaken = true;
     }
 
@@ -450,25 +508,31 @@ void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::
             period = wanted / rule_.interval * rule_.interval;
     }
     std::optional<Day> walk;
-    for (;; period += rule_.interval) {
+    while (found.step()) {
         std::int64_t firstDay, dayCount;
         if (!periodDays(period, firstDay, dayCount))
-            return;
+            break;
+        std::int64_t next = period + rule_.interval;
         if (dayCount == 0) {
             const std::int64_t periodStart = base0_ + period * unit_;
             if (periodStart > lastAllowed)
-                return;
-            if (!offerTimesOfPeriod(periodStart, found))
-                return;
+                break;
+            std::int64_t resume;
+            if (!offerTimesOfPeriod(periodStart, found, resume))
+                break;
+            if (resume > periodStart)
+                next = std::max(next, periodFrom(resume));
         } else {
             if (firstDay * secondsPerDay > lastAllowed)
-                return;
+                break;
             std::int64_t endDay = firstDay + dayCount;
             if (direct_) {
                 if (!takeListedDays(firstDay, endDay, found))
-                    return;
+                    break;
+                period = next;
                 continue;
             }
+            const std::int64_t periodEnd = endDay;
             // Without BYSETPOS and COUNT a day's instances do not depend on
             // the rest of the period, so only the days of the window are read.
             if (!counted && !found.picking) {
@@ -476,11 +540,17 @@ void RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::
                 endDay = std::min(endDay, found.windowEndDay);
             }
             if (firstDay < endDay && !offerDays(firstDay, endDay, walk, found))
-                return;
+                break;
+            // The walk passed over days that cannot be instances: the
+            // periods that hold only such days are not looked at.
+            if (walk && walk->day > periodEnd)
+                next = std::max(next, periodFrom(walk->day * secondsPerDay));
         }
         if (found.picking && !takePicked(found))
-            return;
+            break;
+        period = next;
     }
+    return !found.cut;
 }
 
 std::int64_t RuleExpansion::periodOf(std::int64_t t) const
@@ -493,6 +563,14 @@ std::int64_t RuleExpansion::periodOf(std::int64_t t) const
     case Frequency::daily: return day - startDay_;
     default: return floorDiv(t - base0_, unit_);
     }
+}
+
+std::int64_t RuleExpansion::periodFrom(std::int64_t t) const
+{
+    // A period shorter than a day starts at `t` or after it; a longer one
+    // may hold `t`.
+    const std::int64_t period = rule_.frequency < Frequency::daily ? ceilDiv(t - base0_, unit_) : periodOf(t);
+    return ceilDiv(period, rule_.interval) * rule_.interval;
 }
 
 bool RuleExpansion::periodDays(std::int64_t period, std::int64_t& firstDay, std::int64_t& dayCount) const
@@ -575,8 +653,14 @@ bool RuleExpansion::offerDays(std::int64_t firstDay, std::int64_t endDay, std::o
             day.toNextMonth();
             continue;
         }
-        if (accepts(day) && !offerTimesOfDay(day.day, found))
-            return false;
+        if (accepts(day)) {
+            // A period gathered for BYSETPOS keeps the day; its times are
+            // the same as every other day's.
+            if (found.picking)
+                found.candidates.push_back(day.day);
+            else if (!offerTimesOfDay(day.day, found))
+                return false;
+        }
         day.advance(daysToNextCandidate(day));
     }
     return true;
@@ -592,36 +676,61 @@ bool RuleExpansion::offerTimesOfDay(std::int64_t day, Instances& found) const
     return true;
 }
 
-bool RuleExpansion::offerTimesOfPeriod(std::int64_t periodStart, Instances& found) const
+bool RuleExpansion::offerTimesOfPeriod(std::int64_t periodStart, Instances& found, std::int64_t& resume) const
 {
     // The period is one hour, minute or second; the parts below the
-    // frequency fill it, the parts above limit it.
+    // frequency fill it, the parts above limit it. A period they leave out
+    // says where the next one they allow could begin: the next month the
+    // rule names, the next day it could accept, the next hour or minute it
+    // lists.
+    resume = 0;
     Day day(dayOf(periodStart));
-    if (!accepts(day))
+    const std::int64_t dayStart = day.day * secondsPerDay;
+    if (!accepts(day)) {
+        const bool monthLeftOut = !byMonth_.empty() && !contains(byMonth_, day.m);
+        resume = (day.day + (monthLeftOut ? day.dim - day.d + 1 : daysToNextCandidate(day))) * secondsPerDay;
         return true;
-    const std::int64_t tod = periodStart - day.day * secondsPerDay;
-    const int h = static_cast<int>(tod / 3600), mi = static_cast<int>(tod / 60 % 60);
-    bool allowed = rule_.byHour.empty() || contains(rule_.byHour, h);
-    if (rule_.frequency != Frequency::hourly)
-        allowed = allowed && (rule_.byMinute.empty() || contains(rule_.byMinute, mi));
-    if (rule_.frequency == Frequency::secondly)
-        allowed = allowed && (rule_.bySecond.empty() || contains(rule_.bySecond, static_cast<int>(tod % 60)));
-    if (!allowed)
+    }
+    const std::int64_t tod = periodStart - dayStart;
+    const int h = static_cast<int>(tod / 3600), mi = static_cast<int>(tod / 60 % 60), s = static_cast<int>(tod % 60);
+    if (!rule_.byHour.empty() && !contains(hours_, h)) {
+        const int nextHour = nextListed(hours_, h);
+        resume = nextHour < 0 ? dayStart + secondsPerDay : dayStart + nextHour * 3600;
         return true;
+    }
+    if (rule_.frequency != Frequency::hourly && !rule_.byMinute.empty() && !contains(minutes_, mi)) {
+        const int nextMinute = nextListed(minutes_, mi);
+        const std::int64_t hourStart = dayStart + h * 3600;
+        resume = nextMinute < 0 ? hourStart + 3600 : hourStart + nextMinute * 60;
+        return true;
+    }
+    if (rule_.frequency == Frequency::secondly && !rule_.bySecond.empty() && !contains(seconds_, s)) {
+        const int nextSecond = nextListed(seconds_, s);
+        const std::int64_t minuteStart = periodStart - s;
+        resume = nextSecond < 0 ? minuteStart + 60 : minuteStart + nextSecond;
+        return true;
+    }
     if (rule_.frequency == Frequency::hourly) {
         for (int m : minutes_)
-            for (int s : seconds_)
-                if (!found.offer(periodStart + m * 60 + s))
+            for (int sec : seconds_)
+                if (!found.offer(periodStart + m * 60 + sec))
                     return false;
         return true;
     }
     if (rule_.frequency == Frequency::minutely) {
-        for (int s : seconds_)
-            if (!found.offer(periodStart + s))
+        for (int sec : seconds_)
+            if (!found.offer(periodStart + sec))
                 return false;
         return true;
     }
     return found.offer(periodStart);
+}
+
+std::int64_t RuleExpansion::timeOfDayAt(std::int64_t index) const
+{
+    const std::int64_t m = static_cast<std::int64_t>(minutes_.size()), s = static_cast<std::int64_t>(seconds_.size());
+    return hours_[static_cast<size_t>(index / (m * s))] * 3600LL + minutes_[static_cast<size_t>(index / s % m)] * 60LL
+           + seconds_[static_cast<size_t>(index % s)];
 }
 
 bool RuleExpansion::takePicked(Instances& found) const
@@ -629,20 +738,38 @@ bool RuleExpansion::takePicked(Instances& found) const
     std::vector<std::int64_t>& candidates = found.candidates;
     if (candidates.empty())
         return true;
-    std::vector<std::int64_t> picked;
-    const std::int64_t n = static_cast<std::int64_t>(candidates.size());
-    for (int pos : rule_.bySetPos) {
-        const std::int64_t index = pos > 0 ? pos - 1 : n + pos;
-        if (index >= 0 && index < n)
-            picked.push_back(candidates[static_cast<size_t>(index)]);
+    const bool ofDays = rule_.frequency >= Frequency::daily;
+    const std::int64_t timesADay =
+        ofDays ? static_cast<std::int64_t>(hours_.size() * minutes_.size() * seconds_.size()) : 1;
+    const std::int64_t n = static_cast<std::int64_t>(candidates.size()) * timesADay;
+    // Only the positions within the period's candidates pick one; the
+    // lists are sorted, so the rest are never looked at.
+    std::vector<std::int64_t>& picked = found.picked;
+    picked.clear();
+    for (int pos : positionsFromStart_) {
+        if (pos > n)
+            break;
+        picked.push_back(pos - 1);
     }
-    candidates.clear();
+    for (int pos : positionsFromEnd_) {
+        if (pos > n)
+            break;
+        picked.push_back(n - pos);
+    }
     std::sort(picked.begin(), picked.end());
     picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
-    for (std::int64_t t : picked)
-        if (!found.take(t))
-            return false;
-    return true;
+    bool more = true;
+    for (std::int64_t index : picked) {
+        const std::int64_t t = ofDays ? candidates[static_cast<size_t>(index / timesADay)] * secondsPerDay
+                                            + timeOfDayAt(index % timesADay)
+                                      : candidates[static_cast<size_t>(index)];
+        if (!found.take(t)) {
+            more = false;
+            break;
+        }
+    }
+    candidates.clear();
+    return more;
 }
 
 }  // namespace pim

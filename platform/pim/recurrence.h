@@ -6,6 +6,13 @@
 // by arithmetic on the period number, not by walking from DTSTART, unless the
 // rule counts its instances (COUNT), which needs every instance from the
 // first.
+//
+// Whatever a rule says, one expansion is bounded: it hands out at most the
+// limit it is given, a walk that has looked at a million periods without
+// finding an instance gives up (a period of days looks at no more
+// days than it has), and a walk shorter than a day passes over the months,
+// days, hours and minutes its filters leave out instead of visiting each of
+// their periods.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +49,11 @@ bool parseRecurrenceRule(std::string_view text, RecurrenceRule& rule);
 
 // Appends the starts of the rule's instances that lie in [from, to], in
 // ascending order. `dtstart` is the series' first start; it is an instance
-// even when the rule would not produce it. At most `limit` instances are
-// appended.
-void expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t from, std::int64_t to,
+// even when the rule would not produce it, and even when UNTIL lies before
+// it. At most `limit` instances are appended. False when the expansion was
+// cut short: the window held more than `limit` instances, or the walk gave
+// up its search; true when every instance of the window was appended.
+bool expandRule(const RecurrenceRule& rule, std::int64_t dtstart, std::int64_t from, std::int64_t to,
                 std::vector<std::int64_t>& out, std::size_t limit = 1000000);
 
 // A rule made ready for expansion once (its filters, the times of its days,
@@ -55,7 +64,7 @@ class RuleExpansion {
 public:
     RuleExpansion() = default;
     RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart);
-    void expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
+    bool expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
                 std::size_t limit = 1000000) const;
 
 private:
@@ -66,6 +75,9 @@ private:
     // than a day).
     std::int64_t periodOf(std::int64_t t) const;
     bool periodDays(std::int64_t period, std::int64_t& firstDay, std::int64_t& dayCount) const;
+    // The first period of the rule (a multiple of INTERVAL) that ends after
+    // `t`, for a walk that knows no instance lies before `t`.
+    std::int64_t periodFrom(std::int64_t t) const;
     // A direct rule's instances in the days [firstDay, endDay) of a period,
     // read off without looking at days that cannot be ones.
     bool takeListedDays(std::int64_t firstDay, std::int64_t endDay, Instances& found) const;
@@ -74,9 +86,14 @@ private:
     bool offerDays(std::int64_t firstDay, std::int64_t endDay, std::optional<Day>& walk, Instances& found) const;
     // The times of an accepted day, and of a period shorter than a day.
     bool offerTimesOfDay(std::int64_t day, Instances& found) const;
-    bool offerTimesOfPeriod(std::int64_t periodStart, Instances& found) const;
-    // BYSETPOS: the picked candidates of the period just filled.
+    // For a period its filters leave out, `resume` is the first time at
+    // which a later period could be one (0 when the next may be).
+    bool offerTimesOfPeriod(std::int64_t periodStart, Instances& found, std::int64_t& resume) const;
+    // BYSETPOS: the picked candidates of the period just filled. A period
+    // of days gathers the accepted days only; its candidates are each of
+    // them at each time of the day, counted out rather than listed.
     bool takePicked(Instances& found) const;
+    std::int64_t timeOfDayAt(std::int64_t index) const;
     bool accepts(const Day& day) const;
     int daysToNextCandidate(const Day& day) const;
     bool weekMatches(std::int64_t day, int year) const;
@@ -99,6 +116,9 @@ private:
     std::int64_t timeOfDay_ = 0;  // of every instance, for a direct rule
     // The times of an instance's day, sorted, each at least one.
     std::vector<int> hours_, minutes_, seconds_;
+    // BYSETPOS sorted, each value once: the positions from the start (1 for
+    // the first) and from the end (1 for the last).
+    std::vector<int> positionsFromStart_, positionsFromEnd_;
     // The period numbering.
     int y0_ = 0;
     std::int64_t month0_ = 0, week0_ = 0, unit_ = 1, base0_ = 0;

@@ -54,7 +54,8 @@ TEST_F(MonthQueryTest, PlacementInTheCellsOfApril2009)
         {"from March", "DTSTART:20090328T100000\r\nDTEND:20090403T100000\r\n", {{1, 1, 1}, {2, 1, 1}, {3, 1, 0}}},
         {"into May", "DTSTART:20090430T100000\r\nDTEND:20090502T100000\r\n", {{30, 0, 1}}},
         {"at May's first instant", "DTSTART:20090501T000000\r\nDTEND:20090501T010000\r\n", {}},
-        {"ending at April's first instant", "DTSTART:20090331T200000\r\nDTEND:20090401T000000\r\n", {{1, 1, 0}}},
+        // It stops as 31 March ends, like an all-day one ending on the 1st.
+        {"ending at April's first instant", "DTSTART:20090331T200000\r\nDTEND:20090401T000000\r\n", {}},
         {"all day ending on the 1st", "DTSTART;VALUE=DATE:20090331\r\nDTEND;VALUE=DATE:20090401\r\n", {}},
         {"all day on the 1st", "DTSTART;VALUE=DATE:20090401\r\nDTEND;VALUE=DATE:20090402\r\n", {{1, 0, 0}}},
         {"all day over the month's end", "DTSTART;VALUE=DATE:20090429\r\nDTEND;VALUE=DATE:20090503\r\n",
@@ -76,9 +77,77 @@ TEST_F(MonthQueryTest, PlacementInTheCellsOfApril2009)
     EXPECT_FLOAT_EQ(hour.startHours, 9.5f);
     EXPECT_FLOAT_EQ(hour.endHours, 10.5f);
     EXPECT_EQ(hour.allDay, 0);
-    // Nothing that starts in May makes a record.
-    for (const Appointment& a : monthAppointments)
+    // Nothing that starts in May makes a record, nor anything that stops as
+    // March ends.
+    for (const Appointment& a : monthAppointments) {
         EXPECT_NE(a.subject, L"at May's first instant");
+        EXPECT_NE(a.subject, L"ending at April's first instant");
+    }
+}
+
+// An appointment that ends at 00:00, later than it starts, stops as the day
+// before ends: no stub on the next day, no row in its list, no arrow to it.
+// One of no length shows on the day it starts.
+TEST_F(MonthQueryTest, AnEndAtMidnightBelongsToTheDayBefore)
+{
+    struct Case {
+        const char* subject;
+        const char* times;
+        std::vector<Placement> placements;
+    } cases[] = {
+        {"22:00 to midnight", "DTSTART:20090415T220000\r\nDTEND:20090416T000000\r\n", {{15, 0, 0}}},
+        {"two days to midnight", "DTSTART:20090417T100000\r\nDTEND:20090419T000000\r\n", {{17, 0, 1}, {18, 1, 0}}},
+        {"to May's first instant", "DTSTART:20090430T220000\r\nDTEND:20090501T000000\r\n", {{30, 0, 0}}},
+        {"all day on the 30th", "DTSTART;VALUE=DATE:20090430\r\nDTEND;VALUE=DATE:20090501\r\n", {{30, 0, 0}}},
+        {"all day of no length", "DTSTART;VALUE=DATE:20090410\r\nDTEND;VALUE=DATE:20090410\r\n", {{10, 0, 0}}},
+    };
+    std::string events;
+    int n = 0;
+    for (const Case& c : cases)
+        events += vevent("midnight-" + std::to_string(n++), std::string("SUMMARY:") + c.subject + "\r\n" + c.times);
+    ASSERT_EQ(open(events), 0);
+    buildMonth(monthOf(2009, 4));
+    for (const Case& c : cases)
+        EXPECT_EQ(placementsOf(fromUtf8(c.subject)), c.placements) << c.subject;
+    EXPECT_EQ(cellOf(16).appointmentCount, 0);
+}
+
+// An occurrence that would end after the calendar's last day ends with it,
+// and the month's later appointments are read after it.
+TEST_F(MonthQueryTest, AnOccurrenceEndingAfter9999LeavesTheRestOfTheMonth)
+{
+    ASSERT_EQ(open(vevent("ages", "SUMMARY:ages\r\nDTSTART:20090410T090000\r\nDURATION:P2900000D\r\n"
+                                  "RRULE:FREQ=YEARLY\r\n") +
+                   vevent("later", "SUMMARY:later\r\nDTSTART:20700420T100000\r\nDTEND:20700420T110000\r\n")),
+              0);
+    buildMonth(monthOf(2070, 4));
+    EXPECT_EQ(placementsOf(L"later"), (std::vector<Placement>{{20, 0, 0}}));
+    auto late = std::find_if(monthAppointments.begin(), monthAppointments.end(),
+                             [](const Appointment& a) { return a.subject == L"ages" && a.start.wYear == 2070; });
+    ASSERT_NE(late, monthAppointments.end());
+    EXPECT_EQ(late->end.wYear, 9999);
+    EXPECT_EQ(late->end.wMonth, 12);
+    EXPECT_EQ(late->end.wDay, 31);
+}
+
+// Occurrences a second apart that each last a year would put every one of
+// them in every cell: a series fills no more day entries of a month than
+// the store hands out occurrences, the earliest first.
+TEST_F(MonthQueryTest, LongOccurrencesCloseTogetherFillOnlyTheirShareOfTheMonth)
+{
+    ASSERT_EQ(open(vevent("dense", "SUMMARY:dense\r\nDTSTART:20090101T000000\r\nDURATION:P52W\r\n"
+                                   "RRULE:FREQ=SECONDLY\r\n")),
+              0);
+    buildMonth(monthOf(2009, 4));
+    size_t entries = 0;
+    for (int day = 1; day <= 30; ++day) {
+        entries += cellOf(day).appointments.size();
+        EXPECT_EQ(cellOf(day).appointments.size(), cellOf(1).appointments.size()) << day;
+    }
+    EXPECT_LE(entries, 50000u);
+    EXPECT_GT(entries, 50000u - 30);
+    EXPECT_EQ(monthAppointments.size(), entries / 30);
+    EXPECT_EQ(monthAppointments.front().start.wDay, 1);
 }
 
 TEST_F(MonthQueryTest, RecordsAscendByStartAndDaysListThemInThatOrder)
