@@ -169,60 +169,6 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
     Incoming in;
     if (!readIncoming(calendarText, core_->zone, in))
         return resultInvalidArgument;
-<<<<<<< HEAD
-    if (core_->refresh() != resultOk)
-        return resultFailed;
-    // The other file's events by UID, in file order, and its zones.
-    std::vector<const IcsComponent*> events, zones;
-    for (const IcsNode& n : other.nodes) {
-        if (!n.component || n.component->name != "VCALENDAR")
-            continue;
-        for (const IcsNode& m : n.component->nodes) {
-            if (m.component && m.component->name == "VEVENT")
-                events.push_back(m.component.get());
-            else if (m.component && m.component->name == "VTIMEZONE")
-                zones.push_back(m.component.get());
-        }
-    }
-    std::set<std::string> known;
-    for (const EventRecord& e : core_->index->events())
-        known.insert(e.uid);
-    std::set<std::string> seenCategories, done, zonesAdded;
-    IcsComponent& calendar = calendarIn(core_->root);
-    for (size_t i = 0; i < events.size(); ++i) {
-        const IcsComponent& ev = *events[i];
-        for (const IcsNode& n : ev.nodes)
-            if (!n.component && n.parsed && n.property.name == "CATEGORIES")
-                for (std::string_view part : splitOnCommas(n.property.value)) {
-                    std::string name = unescapeText(part);
-                    if (!name.empty() && seenCategories.insert(name).second)
-                        out.categories.push_back(fromUtf8(name));
-                }
-        const IcsProperty* uidProp = ev.find("UID");
-        std::string uid = uidProp ? uidProp->value : std::string();
-        if (!uid.empty() && !done.insert(uid).second)
-            continue;  // an override already taken with its series
-        if (!uid.empty() && known.count(uid)) {
-            ++out.skipped;
-            continue;
-        }
-        std::vector<const IcsComponent*> group{&ev};
-        if (!uid.empty())
-            for (size_t j = i + 1; j < events.size(); ++j)
-                if (const IcsProperty* u = events[j]->find("UID"); u && u->value == uid)
-                    group.push_back(events[j]);
-        for (const IcsComponent* c : group) {
-            for (const IcsNode& n : c->nodes) {
-                if (n.component || !n.parsed)
-                    continue;
-                std::string tzid = zoneNameOf(n.property);
-                if (tzid.empty() || core_->index->time().hasZone(tzid) || !zonesAdded.insert(tzid).second)
-                    continue;
-                for (const IcsComponent* z : zones)
-                    if (zoneNameOf(*z) == tzid) {
-                        insertBeforeComponents(calendar, z->clone());
-                        break;
-=======
     ImportSummary summary;
     int runs = 0;
     HResult hr = core_->change([&]() -> HResult {
@@ -264,7 +210,6 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
                         if (!ours.hasZone(name) && !ourZones.named(name) && !theirZones.named(name) &&
                             !namesAdded.count(name))
                             break;
->>>>>>> safety
                     }
                     namesAdded.insert(name);
                     auto renamed = theirs->clone();
@@ -292,9 +237,12 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
                 forEachProperty(*taken, [&](IcsProperty& p) {
                     for (IcsParam& param : p.params)
                         if (param.name == "TZID" && !param.values.empty()) {
-                            const std::string& name = zoneNameFor(param.values.front());
-                            if (name != param.values.front()) {
-                                param.values.front() = name;
+                            // The name as text: an unquoted name with a comma
+                            // was read as several values.
+                            const std::string tzid = zoneNameOf(p);
+                            const std::string& name = zoneNameFor(tzid);
+                            if (name != tzid) {
+                                param.values.assign(1, name);
                                 p.raw.clear();
                             }
                         }
