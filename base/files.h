@@ -27,6 +27,12 @@ struct FileStamp {
 
 FileStamp fileStamp(const std::filesystem::path& file);
 
+// The present moment in the ticks of FileStamp::modified, and how many of
+// them make a second, so that a stamp can be told apart from one taken in
+// the same moment as a later write.
+std::int64_t fileSystemNow();
+std::int64_t fileTicksPerSecond();
+
 enum class ReadResult { ok, missing, failed };
 
 // The whole file; with `stamp`, the stamp of what was read. A file larger

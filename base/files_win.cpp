@@ -53,6 +53,18 @@ FileStamp fileStamp(const fs::path& file)
     return stamp;
 }
 
+std::int64_t fileSystemNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ticksOf(now);
+}
+
+std::int64_t fileTicksPerSecond()
+{
+    return 10000000;  // FILETIME counts 100 ns
+}
+
 ReadResult readWholeFile(const fs::path& file, std::string& bytes, FileStamp* stamp, std::uint64_t limit)
 {
     FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -41,6 +41,7 @@ HResult StoreCore::take(std::string_view text, const FileStamp& newStamp)
     root = std::move(parsed);
     stamp = newStamp;
     contentDigest = digestOf(text);
+    stampCheckedAt = fileSystemNow();
     unusable = false;
     rebuild();
     return resultOk;
@@ -61,10 +62,22 @@ HResult StoreCore::load()
     return take(text, newStamp);
 }
 
+bool StoreCore::stampIsCertain() const
+{
+    // Two seconds: the coarsest time resolution of the file systems the
+    // calendar may live on.
+    return stamp.modified + 2 * fileTicksPerSecond() < stampCheckedAt;
+}
+
 HResult StoreCore::refresh()
 {
-    if (!unusable && fileStamp(options.calendarFile) == stamp)
-        return resultOk;
+    if (!unusable && fileStamp(options.calendarFile) == stamp) {
+        // A month asks for each of its items in turn: the bytes are compared
+        // at most five times a second.
+        if (stampIsCertain() || fileSystemNow() - stampCheckedAt < fileTicksPerSecond() / 5)
+            return resultOk;
+        return catchUp();
+    }
     if (load() != resultOk) {
         // Whatever is there now is not ours to overwrite.
         unusable = true;
@@ -75,6 +88,7 @@ HResult StoreCore::refresh()
 
 HResult StoreCore::catchUp()
 {
+    const std::int64_t checkedAt = fileSystemNow();
     std::string text;
     FileStamp now;
     switch (readWholeFile(options.calendarFile, text, &now)) {
@@ -87,8 +101,10 @@ HResult StoreCore::catchUp()
     case ReadResult::ok:
         break;
     }
-    if (!unusable && now == stamp && digestOf(text) == contentDigest)
+    if (!unusable && now == stamp && digestOf(text) == contentDigest) {
+        stampCheckedAt = checkedAt;
         return resultOk;
+    }
     if (take(text, now) != resultOk) {
         unusable = true;
         return resultFailed;
@@ -156,6 +172,7 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
         }
         stamp = fileStamp(file);
         contentDigest = digestOf(text);
+        stampCheckedAt = fileSystemNow();
         rebuild();
         return resultOk;
     }

@@ -38,6 +38,11 @@ struct StoreCore {
     // the file system's time resolution): a digest of the bytes the tree was
     // last read from or written as.
     std::uint64_t contentDigest = 0;
+    // When the stamp was last known to stand for the tree (read, written or
+    // its bytes compared). While the file's last write is not clearly older
+    // than that moment, a write in the same tick could hide behind the same
+    // stamp, so refresh compares the bytes too.
+    std::int64_t stampCheckedAt = 0;
     std::shared_ptr<const CalendarIndex> index;
     std::shared_ptr<const std::vector<std::uint32_t>> oids;  // per record of `index`
     std::unordered_map<std::string, std::uint32_t> oidByKey;
@@ -55,6 +60,8 @@ struct StoreCore {
     // Reads the file again when it changed since the store last read or
     // wrote it.
     HResult refresh();
+    // Whether the stamp alone tells this version from any later one.
+    bool stampIsCertain() const;
     // Takes `text` as what the file holds now (read with `newStamp`);
     // fails and keeps the tree when it is not a calendar.
     HResult take(std::string_view text, const FileStamp& newStamp);
