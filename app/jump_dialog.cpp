@@ -24,6 +24,10 @@ INT_PTR CALLBACK jumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
+            // The picker takes a number still being typed into one of its
+            // fields (one digit of a month) only when it loses the focus;
+            // Enter would otherwise jump to the date without it.
+            SetFocus(GetDlgItem(dialog, IDOK));
             SendDlgItemMessageW(dialog, IDC_JUMP_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(jumpDate));
             EndDialog(dialog, IDOK);
             return TRUE;

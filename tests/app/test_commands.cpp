@@ -332,6 +332,24 @@ TEST_F(CommandsTest, TheJumpDialogOpensOnTheCursorDayAndShowsTheChosenOne)
     }
 }
 
+TEST_F(CommandsTest, TheJumpDialogTakesTheNumberBeingTypedWhenEnterIsPressed)
+{
+    startInMarch();
+    NextDialog jump([](HWND dialog) {
+        // Into the picker, on to its month, "5" for May, and Enter: a single
+        // digit that could still be the first of two.
+        HWND picker = GetDlgItem(dialog, IDC_JUMP_DATE);
+        SetFocus(picker);
+        SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+        SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+        SendMessageW(picker, WM_CHAR, L'5', 0);
+        PostMessageW(picker, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    command(IDM_JUMP_DATE);
+    ASSERT_TRUE(jump.seen());
+    EXPECT_EQ(shown(), "2009-05-18");
+}
+
 TEST_F(CommandsTest, RightInTheDayListOpensTheRowAndSelectsItAgain)
 {
     startInMarch();
