@@ -1,7 +1,11 @@
 #include "app/commands.h"
 
+#include "app/recurring_delete_dialog.h"
+#include "calendar/appointment.h"
 #include "platform/shell/aygshell.h"
 #include "res/resource.h"
+#include "store/appointment_ops.h"
+#include "store/poom_session.h"
 
 #include <initializer_list>
 
@@ -21,6 +25,26 @@ void enable(HMENU menu, UINT command, bool enabled)
     EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
+void complain(HWND owner, const wchar_t* text)
+{
+    MessageBoxW(owner, text, L"エラー", MB_OK);
+}
+
+// The appointment of the list's selected row; none when no row is selected
+// or the row is the empty last one.
+const Appointment* selectedAppointment(HWND list, bool isWeekList)
+{
+    const LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (row == LB_ERR)
+        return nullptr;
+    const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    if (data == LB_ERR || data == 0)
+        return nullptr;
+    if (isWeekList)
+        return reinterpret_cast<const Appointment*>(data);
+    return reinterpret_cast<const DayEntry*>(data)->appointment;
+}
+
 } // namespace
 
 void setEditCommandsEnabled(HWND menuBar, bool enabled)
@@ -36,4 +60,52 @@ void setPasteEnabled(HWND menuBar, bool enabled)
 {
     if (HMENU menu = menuPopup(menuBar))
         enable(menu, IDM_PASTE, enabled);
+}
+
+void editSelected(HWND owner, HWND list, bool isWeekList)
+{
+    if (const Appointment* appointment = selectedAppointment(list, isWeekList))
+        editAppointment(owner, *appointment);
+    else
+        complain(owner, L"編集する予定を選択してください。");
+}
+
+void copySelected(HWND owner, HWND list, bool isWeekList)
+{
+    if (const Appointment* appointment = selectedAppointment(list, isWeekList))
+        copyAppointment(*appointment);
+    else
+        complain(owner, L"コピーする予定を選択してください。");
+}
+
+void cutSelected(HWND owner, HWND list, bool isWeekList)
+{
+    if (const Appointment* appointment = selectedAppointment(list, isWeekList))
+        cutAppointment(*appointment);
+    else
+        complain(owner, L"カットする予定を選択してください。");
+}
+
+void deleteSelected(HWND owner, HWND list, bool isWeekList)
+{
+    const Appointment* appointment = selectedAppointment(list, isWeekList);
+    if (!appointment) {
+        complain(owner, L"削除する予定を選択してください。");
+        return;
+    }
+    if (appointment->recurring != 1) {
+        deleteAppointment(*appointment, deleteNotRecurring);
+        return;
+    }
+    const int answer = askRecurringDelete(owner);
+    if (answer == IDC_DELETE_ALL || answer == IDC_DELETE_THIS_ONLY)
+        deleteAppointment(*appointment, answer);
+}
+
+void pasteOrComplain(HWND owner)
+{
+    if (poomSession.clipboardState != 0)
+        pasteAppointment();
+    else
+        complain(owner, L"ペーストする予定はありません。");
 }

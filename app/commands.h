@@ -1,4 +1,7 @@
-// The greying of the appointment commands in a window's soft-key menu.
+// The appointment commands of the two windows' menus: the appointment
+// selected in a list, the message when there is none, the recurring-delete
+// question, and the greying of the edit and paste entries of a soft-key
+// menu. What is refreshed afterwards is the calling window's business.
 #pragma once
 
 #include <windows.h>
@@ -8,3 +11,17 @@
 void setEditCommandsEnabled(HWND menuBar, bool enabled);
 // "ペースト" follows the clipboard.
 void setPasteEnabled(HWND menuBar, bool enabled);
+
+// The command on the appointment selected in `list`: the day list, whose
+// rows hold DayEntry records, or the week list (`isWeekList`), whose rows
+// hold Appointment records; the empty last row holds none. With nothing
+// selected each shows its message, captioned "エラー", over `owner`.
+void editSelected(HWND owner, HWND list, bool isWeekList);
+void copySelected(HWND owner, HWND list, bool isWeekList);
+void cutSelected(HWND owner, HWND list, bool isWeekList);
+// An occurrence of a recurring appointment asks first whether the whole
+// series goes or this occurrence only; "キャンセル" keeps both.
+void deleteSelected(HWND owner, HWND list, bool isWeekList);
+// Pastes what the clipboard holds onto the cursor day, or says that it holds
+// nothing.
+void pasteOrComplain(HWND owner);

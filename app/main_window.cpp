@@ -2,8 +2,10 @@
 
 #include "app/commands.h"
 #include "app/day_list.h"
+#include "app/jump_dialog.h"
 #include "app/navigation.h"
 #include "base/handles.h"
+#include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
@@ -12,11 +14,14 @@
 #include "render/scaling.h"
 #include "res/resource.h"
 #include "settings/settings.h"
+#include "store/appointment_ops.h"
+#include "store/poom_session.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <cwchar>
+#include <vector>
 
 HINSTANCE appInstance = nullptr;
 HWND mainWindow = nullptr;
@@ -47,12 +52,34 @@ void repaint(HWND window)
     UpdateWindow(window);
 }
 
+// The edit commands act on the day list's selected row, so they are enabled
+// exactly while the focus is in the list, whatever moved it there or away:
+// VK_RETURN, a tap on a row, a tap on the grid, the arrow buttons, a jump, a
+// command, another window.
+void followDayListFocus()
+{
+    setEditCommandsEnabled(mainMenuBar, dayList && GetFocus() == dayList);
+    DrawMenuBar(mainMenuBar);
+}
+
 void leaveDayList(HWND window)
 {
     SendMessageW(dayList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SetFocus(window);
     setEditCommandsEnabled(mainMenuBar, false);
     DrawMenuBar(mainMenuBar);
+}
+
+// What the list tells its parent about its focus.
+void onDayListNotify(UINT code)
+{
+    if (code == LBN_KILLFOCUS) {
+        // Sent while the list still has the focus.
+        setEditCommandsEnabled(mainMenuBar, false);
+        DrawMenuBar(mainMenuBar);
+    } else if (code == LBN_SETFOCUS) {
+        followDayListFocus();
+    }
 }
 
 void onCreate(HWND window)
@@ -119,8 +146,7 @@ void onKeyDown(HWND window, UINT key)
         SetFocus(dayList);
         SendMessageW(dayList, LB_SETCURSEL, 0, 0);
         repaint(dayList);
-        setEditCommandsEnabled(mainMenuBar, true);
-        DrawMenuBar(mainMenuBar);
+        followDayListFocus();
         return;
     }
     const int old = monthGrid.cursor;
@@ -134,19 +160,37 @@ void onKeyDown(HWND window, UINT key)
     repaint(window);
 }
 
+// VK_RIGHT on a row of the day list: the row's appointment in the store's
+// viewer, or on the empty last row a new appointment on the day in its
+// editor; then the month again, with the same row selected.
+void openCaretRow(HWND window, int caret)
+{
+    const int cursor = monthGrid.cursor;
+    if (cursor < 0 || cursor >= cellCount)
+        return;
+    const std::vector<DayEntry>& entries = monthGrid.cells[cursor].appointments;
+    if (caret >= 0 && static_cast<size_t>(caret) < entries.size())
+        showAppointment(window, entries[static_cast<size_t>(caret)]);
+    else
+        newAppointmentOnCursorDay(window);
+    refreshMonth(false);
+    SendMessageW(dayList, LB_SETCURSEL, static_cast<WPARAM>(caret), 0);
+    repaint(window);
+}
+
 // A key while the day list has the focus; the list's own handling for
 // everything but these.
-LRESULT onVKeyToItem(HWND window, UINT key)
+LRESULT onVKeyToItem(HWND window, UINT key, int caret)
 {
     if (key == VK_RETURN) {
         leaveDayList(window);
         repaint(dayList);
         return -2;
     }
-    if (key == VK_RIGHT)
-        // Opens the appointment (or a new one on the empty row) once the
-        // appointment screens exist; until then the key does nothing.
+    if (key == VK_RIGHT) {
+        openCaretRow(window, caret);
         return -2;
+    }
     return -1;
 }
 
@@ -165,11 +209,77 @@ void onLButtonDown(HWND window, int x, int y)
     }
 }
 
-// The commands that exist so far; the appointment commands, the week view,
-// the jump dialog and the settings sheet come with their own screens.
+// After "コピー" and "カット": back to the grid, "ペースト" as the clipboard
+// now is, and the month again (a cut replaced on the clipboard was deleted).
+void afterClipboardCommand(HWND window)
+{
+    leaveDayList(window);
+    setPasteEnabled(mainMenuBar, poomSession.clipboardState != 0);
+    DrawMenuBar(mainMenuBar);
+    refreshMonth(false);
+    repaint(window);
+}
+
+void afterStoreCommand(HWND window)
+{
+    refreshMonth(false);
+    repaint(window);
+}
+
+// "指定日へ": the dialog opens on the cursor day; "ジャンプ" shows the chosen
+// day's month with the cursor on it.
+void jumpToChosenDate(HWND window)
+{
+    const int cursor = monthGrid.cursor;
+    const int day = cursor >= 0 && cursor < cellCount && monthGrid.cells[cursor].kind == CellInMonth
+                        ? monthGrid.cells[cursor].day
+                        : 1;
+    SYSTEMTIME date = dateAt(monthGrid.displayedMonth.wYear, monthGrid.displayedMonth.wMonth, day);
+    if (runJumpDialog(window, date) == IDOK)
+        jumpToDate(window, date, false);
+    repaint(window);
+}
+
+// The commands of the menus and the buttons; the week view and the
+// settings sheet come with their own windows.
 bool onCommand(HWND window, UINT command)
 {
     switch (command) {
+    case IDM_COPY:
+    case IDM_POP_COPY:
+        copySelected(window, dayList, false);
+        afterClipboardCommand(window);
+        return true;
+    case IDM_CUT:
+    case IDM_POP_CUT:
+        cutSelected(window, dayList, false);
+        afterClipboardCommand(window);
+        return true;
+    case IDM_PASTE:
+    case IDM_POP_PASTE:
+        pasteOrComplain(window);
+        setPasteEnabled(mainMenuBar, poomSession.clipboardState != 0);
+        DrawMenuBar(mainMenuBar);
+        afterStoreCommand(window);
+        return true;
+    case IDM_NEW:
+    case IDM_POP_NEW:
+        newAppointmentOnCursorDay(window);
+        afterStoreCommand(window);
+        return true;
+    case IDM_EDIT:
+    case IDM_POP_EDIT:
+        editSelected(window, dayList, false);
+        afterStoreCommand(window);
+        return true;
+    case IDM_DELETE:
+    case IDM_POP_DELETE:
+        deleteSelected(window, dayList, false);
+        afterStoreCommand(window);
+        return true;
+    case IDM_JUMP_DATE:
+        jumpToChosenDate(window);
+        return true;
     case IDC_PREV_MONTH:
         previousMonth(monthGrid.cursor, ModeButton);
         SetFocus(window);
@@ -291,11 +401,15 @@ LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         onKeyDown(window, static_cast<UINT>(wParam));
         return 0;
     case WM_VKEYTOITEM:
-        return onVKeyToItem(window, LOWORD(wParam));
+        return onVKeyToItem(window, LOWORD(wParam), HIWORD(wParam));
     case WM_LBUTTONDOWN:
         onLButtonDown(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_DAY_LIST && reinterpret_cast<HWND>(lParam) == dayList) {
+            onDayListNotify(HIWORD(wParam));
+            return 0;
+        }
         if (onCommand(window, LOWORD(wParam)))
             return 0;
         break;

@@ -61,6 +61,18 @@
 #define IDM_POP_EDIT                32818
 #define IDM_POP_DELETE              32820
 
+// Dialogs
+#define IDD_JUMP_TO_DATE            142  // 指定日へジャンプ
+#define IDD_RECURRING_DELETE        143  // 繰返し予定の削除確認
+
+// Controls of the jump dialog (its buttons are IDOK "ジャンプ" and IDCANCEL)
+#define IDC_JUMP_DATE               1065
+
+// Buttons of the recurring-delete dialog (with IDCANCEL "キャンセル"): the
+// dialog's answer is the button chosen
+#define IDC_DELETE_ALL              1    // すべて
+#define IDC_DELETE_THIS_ONLY        7    // 今回のみ
+
 // Controls of the main window
 #define IDC_PREV_MONTH              1009
 #define IDC_NEXT_MONTH              1010

@@ -48,6 +48,11 @@ int openCalendarItems()
 
 int closePoomSession()
 {
+    // What the clipboard holds is let go as it is, neither deleted nor
+    // moved: a cut appointment stays where it was. Its reference belongs to
+    // this connection and must not outlive it.
+    poomSession.clipboardItem.reset();
+    poomSession.clipboardState = 0;
     poomSession.calendarItems.reset();
     poomSession.calendarFolder.reset();
     if (poomSession.application) {

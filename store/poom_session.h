@@ -25,5 +25,6 @@ extern pim::StoreOptions poomStoreOptions;
 int openPoomSession(void* ownerWindow);
 // 0, 11 (no calendar folder), 12 (no items) or 13 (no recurrence expansion).
 int openCalendarItems();
-// Releases the items, the folder, then logs off. Always 0.
+// Lets go of the clipboard's item (neither deleted nor moved), releases the
+// items, the folder, then logs off. Always 0.
 int closePoomSession();

@@ -38,6 +38,20 @@ HResult deleteWhole(AppointmentState& st)
     });
 }
 
+// Whether the series' instance that started at `recurrenceKey` is still
+// there, as itself or moved by its override.
+bool instanceIsThere(const CalendarIndex& index, std::uint32_t series, std::int64_t recurrenceKey)
+{
+    if (overrideOf(index, index.events()[series], recurrenceKey))
+        return true;
+    std::vector<Instance> found;
+    index.seriesInstances(series, recurrenceKey, recurrenceKey, found);
+    for (const Instance& in : found)
+        if (in.recurrenceKey == recurrenceKey)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 HResult Appointment::get_Start(double& out)
@@ -235,6 +249,9 @@ HResult Appointment::Save()
             if (!moveStart(c, st.start, time))
                 return resultFailed;
             stampChange(c, now, true);
+        } else if (!instanceIsThere(*core.index, static_cast<std::uint32_t>(i), st.recurrenceKey)) {
+            // A deleted occurrence is not brought back by moving it.
+            return resultNotFound;
         } else {
             // A moved occurrence becomes an override of its series, just after it.
             auto c = movedInstance(*e.component, st.recurrenceKey, st.start, time);

@@ -13,25 +13,6 @@ namespace {
 
 using MainWindowTest = AppFixture;
 
-// Client pixels of the centre of a cell of the month picture.
-POINT centreOfCell(int cell)
-{
-    const int W = Settings.MDayCellWidth, H = Settings.MDayCellHeight, Hd = Settings.MHeadCellHeight;
-    return {scaleX(25 + (cell % 7) * W + W / 2), scaleY(20 + Hd + (cell / 7) * H + H / 2)};
-}
-
-void tap(POINT at)
-{
-    SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    SendMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-}
-
-bool greyed(UINT command)
-{
-    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(mainMenuBar, SHCMBM_GETSUBMENU, 0, 1));
-    return GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED;
-}
-
 } // namespace
 
 TEST_F(MainWindowTest, StartsOnTodayWithHeadingAndSoftKeys)

@@ -143,6 +143,11 @@ TEST_F(StoreTest, DeletingOneOccurrenceOrTheWholeSeries)
                                         "weekly 20090427T100000-20090427T110000 R"}));
     EXPECT_NE(readFile(file).find("EXDATE:20090413T100000\r\n"), std::string::npos);
     EXPECT_LT(april[1]->Delete(), 0);  // already gone
+    // Nor does moving it bring it back.
+    ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 15, 10)), resultOk);
+    EXPECT_LT(april[1]->Save(), 0);
+    EXPECT_EQ(month(2009, 4).size(), 3u);
+    EXPECT_EQ(readFile(file).find("RECURRENCE-ID"), std::string::npos);
 
     std::uint32_t oid = seen(*april[0]).oid;
     std::shared_ptr<pim::Item> item;

@@ -1,0 +1,25 @@
+#include "app/recurring_delete_dialog.h"
+
+#include "res/resource.h"
+
+namespace {
+
+// No initialisation: "すべて" stays the default button.
+INT_PTR CALLBACK recurringDeleteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_COMMAND)
+        return FALSE;
+    const WORD button = LOWORD(wParam);
+    if (button != IDC_DELETE_ALL && button != IDC_DELETE_THIS_ONLY && button != IDCANCEL)
+        return FALSE;
+    EndDialog(dialog, button);
+    return TRUE;
+}
+
+} // namespace
+
+INT_PTR askRecurringDelete(HWND owner)
+{
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_RECURRING_DELETE), owner, recurringDeleteDialogProc, 0);
+}

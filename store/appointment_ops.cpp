@@ -1,0 +1,277 @@
+#include "store/appointment_ops.h"
+
+#include "base/clock.h"
+#include "base/dates.h"
+#include "calendar/dates.h"
+#include "calendar/month_grid.h"
+#include "res/resource.h"
+#include "store/poom_session.h"
+
+#include <windows.h>
+
+#include <memory>
+
+namespace {
+
+using pim::HResult;
+
+const int clipboardEmpty = 0;
+const int clipboardCopied = 1;
+const int clipboardCut = 2;
+
+bool failed(HResult hr)
+{
+    return hr < 0;
+}
+
+// The occurrence of a recurring appointment that the record stands for: its
+// series by oid, then the occurrence that starts at the record's start. The
+// series and its pattern are let go once the occurrence is held.
+HResult findOccurrence(const Appointment& appointment, std::shared_ptr<pim::Appointment>& occurrence)
+{
+    occurrence.reset();
+    pim::Application* application = poomSession.application.get();
+    if (!application)
+        return pim::resultUnexpected;
+    std::shared_ptr<pim::Appointment> series;
+    HResult hr = application->GetItemFromOid(appointment.oid, series);
+    if (failed(hr))
+        return hr;
+    std::shared_ptr<pim::RecurrencePattern> pattern;
+    hr = series->GetRecurrencePattern(pattern);
+    if (failed(hr))
+        return hr;
+    double start;
+    hr = application->SystemTimeToVariantTime(appointment.start, start);
+    if (failed(hr))
+        return hr;
+    return pattern->GetOccurrence(start, occurrence);
+}
+
+HResult findItem(const Appointment& appointment, std::shared_ptr<pim::Item>& item)
+{
+    item.reset();
+    if (!poomSession.application)
+        return pim::resultUnexpected;
+    return poomSession.application->GetItemFromOidEx(appointment.oid, 0, item);
+}
+
+// The store item as the clipboard holds it: the occurrence, or the whole
+// appointment.
+HResult findForClipboard(const Appointment& appointment, std::shared_ptr<pim::Appointment>& held)
+{
+    if (appointment.recurring == 1)
+        return findOccurrence(appointment, held);
+    held.reset();
+    if (!poomSession.application)
+        return pim::resultUnexpected;
+    return poomSession.application->GetItemFromOid(appointment.oid, held);
+}
+
+// The occurrence's own viewer, which takes no owner: 0 or 20.
+int showOccurrence(const Appointment& appointment)
+{
+    std::shared_ptr<pim::Appointment> occurrence;
+    if (failed(findOccurrence(appointment, occurrence)) || failed(occurrence->Display()))
+        return IDS_EDIT_FAILED;
+    return 0;
+}
+
+bool sameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
+           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
+}
+
+// Whether the clipboard holds the very appointment (or occurrence) that the
+// record stands for.
+bool isOnClipboard(const Appointment& appointment)
+{
+    pim::Appointment* held = poomSession.clipboardItem.get();
+    std::uint32_t oid = 0;
+    if (!held || !poomSession.application || failed(held->get_Oid(oid)) || oid != appointment.oid)
+        return false;
+    if (appointment.recurring != 1)
+        return true;
+    double start;
+    SYSTEMTIME heldStart;
+    return !failed(held->get_Start(start)) &&
+           !failed(poomSession.application->VariantTimeToSystemTime(start, heldStart)) &&
+           sameSecond(heldStart, appointment.start);
+}
+
+int holdOnClipboard(const Appointment& appointment, int state)
+{
+    PoomSession& session = poomSession;
+    if (session.clipboardItem) {
+        // A cut that is replaced ends as a deletion: the user took the item
+        // away and never put it anywhere. Taking the same item again is not
+        // replacing it, and must not lose it.
+        if (session.clipboardState == clipboardCut && !isOnClipboard(appointment))
+            session.clipboardItem->Delete();
+        session.clipboardItem.reset();
+    }
+    session.clipboardState = clipboardEmpty;
+    std::shared_ptr<pim::Appointment> held;
+    if (failed(findForClipboard(appointment, held)) || !held)
+        return 0;
+    session.clipboardItem = std::move(held);
+    session.clipboardState = state;
+    return 0;
+}
+
+// The day of the cursor cell, or 0 when the cursor is not on a day of the
+// displayed month.
+int cursorDay()
+{
+    const int cursor = monthGrid.cursor;
+    if (cursor < 0 || cursor >= cellCount || monthGrid.cells[cursor].kind != CellInMonth)
+        return 0;
+    return monthGrid.cells[cursor].day;
+}
+
+// Moves the appointment's start to the cursor day at the same time of day
+// and saves it; the store keeps its length. Stops at the first step that
+// fails, so that nothing half-read is saved.
+void moveToCursorDay(pim::Appointment& appointment, int day)
+{
+    pim::Application& application = *poomSession.application;
+    double start;
+    SYSTEMTIME time;
+    if (failed(appointment.get_Start(start)) || failed(application.VariantTimeToSystemTime(start, time)))
+        return;
+    time.wYear = monthGrid.displayedMonth.wYear;
+    time.wMonth = monthGrid.displayedMonth.wMonth;
+    time.wDay = static_cast<WORD>(day);
+    time.wDayOfWeek = static_cast<WORD>(weekdayOf(time.wYear, time.wMonth, time.wDay));
+    if (failed(application.SystemTimeToVariantTime(time, start)) || failed(appointment.put_Start(start)))
+        return;
+    appointment.Save();
+}
+
+} // namespace
+
+int showAppointment(HWND owner, const DayEntry& entry)
+{
+    if (!entry.appointment)
+        return IDS_REGISTER_FAILED;
+    return showAppointment(owner, *entry.appointment);
+}
+
+int showAppointment(HWND owner, const Appointment& appointment)
+{
+    if (appointment.recurring == 1)
+        return showOccurrence(appointment);
+    std::shared_ptr<pim::Item> item;
+    if (failed(findItem(appointment, item)) || failed(item->Display(owner)))
+        return IDS_REGISTER_FAILED;
+    return 0;
+}
+
+int editAppointment(HWND owner, const Appointment& appointment)
+{
+    if (appointment.recurring == 1)
+        return showOccurrence(appointment);
+    std::shared_ptr<pim::Item> item;
+    if (failed(findItem(appointment, item)) || failed(item->Edit(owner)))
+        return IDS_EDIT_FAILED;
+    return 0;
+}
+
+SYSTEMTIME newAppointmentStart(const SYSTEMTIME& now, const SYSTEMTIME& displayedMonth, int cursorDay)
+{
+    SYSTEMTIME start = now;
+    int year = displayedMonth.wYear, month = displayedMonth.wMonth, day = cursorDay;
+    if (start.wMinute != 0) {
+        start.wMinute = 0;
+        start.wSecond = 0;
+        start.wMilliseconds = 0;
+        if (start.wHour < 23) {
+            ++start.wHour;
+        } else {
+            start.wHour = 0;
+            if (++day > daysInMonth(year, month)) {
+                day = 1;
+                if (++month > 12) {
+                    month = 1;
+                    ++year;
+                }
+            }
+        }
+    }
+    start.wYear = static_cast<WORD>(year);
+    start.wMonth = static_cast<WORD>(month);
+    start.wDay = static_cast<WORD>(day);
+    start.wDayOfWeek = static_cast<WORD>(weekdayOf(year, month, day));
+    return start;
+}
+
+int newAppointmentOnCursorDay(HWND owner)
+{
+    const int day = cursorDay();
+    if (!poomSession.application || !day)
+        return IDS_REGISTER_FAILED;
+    std::shared_ptr<pim::Item> item;
+    {
+        std::shared_ptr<pim::Appointment> created;
+        if (failed(poomSession.application->CreateItem(pim::appointmentItem, created)) ||
+            failed(created->QueryItem(item)) || !item)
+            return IDS_REGISTER_FAILED;
+    }
+    const SYSTEMTIME start = newAppointmentStart(localNow(), monthGrid.displayedMonth, day);
+    FILETIME fileTime;
+    // The calendar ends with 9999: a start beyond it could not be stored.
+    if (start.wYear > lastSupportedYear || !SystemTimeToFileTime(&start, &fileTime))
+        return IDS_REGISTER_FAILED;
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
+    if (failed(item->SetProps(0, pim::propStart, ticks)))
+        return IDS_REGISTER_FAILED;
+    // The editor stores the appointment if the user completes it.
+    if (failed(item->Edit(owner)))
+        return IDS_REGISTER_FAILED;
+    return 0;
+}
+
+int deleteAppointment(const Appointment& appointment, int mode)
+{
+    if (appointment.recurring == 1 && mode == deleteThisOccurrence) {
+        std::shared_ptr<pim::Appointment> occurrence;
+        if (failed(findOccurrence(appointment, occurrence)) || failed(occurrence->Delete()))
+            return IDS_DELETE_FAILED;
+        return 0;
+    }
+    std::shared_ptr<pim::Item> item;
+    if (failed(findItem(appointment, item)) || failed(item->Delete()))
+        return IDS_DELETE_FAILED;
+    return 0;
+}
+
+int copyAppointment(const Appointment& appointment)
+{
+    return holdOnClipboard(appointment, clipboardCopied);
+}
+
+int cutAppointment(const Appointment& appointment)
+{
+    return holdOnClipboard(appointment, clipboardCut);
+}
+
+int pasteAppointment()
+{
+    PoomSession& session = poomSession;
+    const int day = cursorDay();
+    if (!session.application || !session.clipboardItem || !day)
+        return 0;
+    if (session.clipboardState == clipboardCopied) {
+        // Each paste is a new appointment; the clipboard keeps the original.
+        std::shared_ptr<pim::Appointment> copy;
+        if (failed(session.clipboardItem->Copy(copy)) || !copy)
+            return 0;
+        moveToCursorDay(*copy, day);
+    } else if (session.clipboardState == clipboardCut) {
+        moveToCursorDay(*session.clipboardItem, day);
+        session.clipboardItem.reset();
+        session.clipboardState = clipboardEmpty;
+    }
+    return 0;
+}

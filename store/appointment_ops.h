@@ -1,0 +1,51 @@
+// The operations that open or change one appointment in the store: show it
+// or edit it in the store's own screens, make a new one on the cursor day,
+// delete it (a whole series or one occurrence), and copy, cut and paste it
+// through the clipboard in poomSession. Each works on a record of the
+// displayed month and finds the store item again by the record's oid (an
+// occurrence by its series and its start). Every change is saved at once;
+// afterwards the month's records are stale and the caller rebuilds it.
+//
+// The operations that can fail return 0 or the number of a message
+// (res/resource.h): 17 IDS_REGISTER_FAILED, 20 IDS_EDIT_FAILED, 21
+// IDS_DELETE_FAILED. They show nothing themselves.
+#pragma once
+
+#include "base/wintypes.h"
+#include "calendar/appointment.h"
+
+// How deleteAppointment treats a recurring appointment; the values are the
+// buttons of the recurring-delete question (dialog 143). Every mode but
+// deleteThisOccurrence deletes the whole item.
+const int deleteNotRecurring = 0;
+const int deleteAllOccurrences = 1;   // "すべて"
+const int deleteThisOccurrence = 7;   // "今回のみ"
+
+// The store's viewer on the appointment: 0, 17 when a single appointment
+// cannot be shown, 20 when an occurrence cannot. The main window passes the
+// day list's entry, the week window the record itself.
+int showAppointment(HWND owner, const DayEntry& entry);
+int showAppointment(HWND owner, const Appointment& appointment);
+// The store's editor on the appointment (the viewer for an occurrence): 0 or 20.
+int editAppointment(HWND owner, const Appointment& appointment);
+// A new appointment on the cursor day, handed to the store's editor, which
+// stores it if the user completes it: 0 or 17.
+int newAppointmentOnCursorDay(HWND owner);
+int deleteAppointment(const Appointment& appointment, int mode);
+
+// Puts the appointment (for an occurrence, that occurrence) on the
+// clipboard; a cut one still pending there is deleted first, unless it is
+// this same appointment. Always 0: when the item cannot be found the
+// clipboard is left empty.
+int copyAppointment(const Appointment& appointment);
+int cutAppointment(const Appointment& appointment);
+// A copied appointment: a new single appointment on the cursor day, at the
+// same time of day and with the same length; the clipboard keeps it. A cut
+// one: moved there (an occurrence alone), and the clipboard is emptied.
+// Always 0.
+int pasteAppointment();
+
+// The start of a new appointment: `now` carried to the cursor day of the
+// displayed month and, unless it is on the hour, moved on to the next full
+// hour (over the end of the day, the month and the year).
+SYSTEMTIME newAppointmentStart(const SYSTEMTIME& now, const SYSTEMTIME& displayedMonth, int cursorDay);

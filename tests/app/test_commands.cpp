@@ -1,0 +1,376 @@
+// The appointment commands of the month view as the user gives them: the
+// messages when nothing is selected, the greying of the edit and paste
+// items, copy, cut and paste through the menus, the recurring-delete
+// question and the jump dialog. What a command changed must be in the
+// calendar file at once.
+
+#include "tests/app/app_fixture.h"
+
+#include "base/utf8.h"
+#include "store/poom_session.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// March 2009, today the 18th (a Wednesday).
+const char* const marchCalendar =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirovel//tests//JA\r\n"
+    "BEGIN:VEVENT\r\nUID:morning\r\nSUMMARY:朝会\r\nDTSTART:20090318T090000\r\nDTEND:20090318T100000\r\nEND:VEVENT\r\n"
+    // Three series on Mondays (2, 9, 16, 23 and 30 March).
+    "BEGIN:VEVENT\r\nUID:first\r\nSUMMARY:一\r\nDTSTART:20090302T090000\r\nDTEND:20090302T093000\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:second\r\nSUMMARY:二\r\nDTSTART:20090302T100000\r\nDTEND:20090302T103000\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:third\r\nSUMMARY:三\r\nDTSTART:20090302T110000\r\nDTEND:20090302T113000\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+class CommandsTest : public AppFixture {
+protected:
+    void startInMarch()
+    {
+        folder.makeFolder(L"pim");
+        folder.write(L"pim\\calendar.ics", marchCalendar);
+        ASSERT_TRUE(start());
+    }
+
+    std::string calendarFile() const { return folder.read(L"pim\\calendar.ics"); }
+
+    // The subjects of the day list's rows, "" for the empty last row.
+    static std::vector<std::wstring> rows()
+    {
+        std::vector<std::wstring> subjects;
+        const LRESULT count = SendMessageW(dayList, LB_GETCOUNT, 0, 0);
+        for (LRESULT row = 0; row < count; ++row) {
+            auto entry = reinterpret_cast<const DayEntry*>(SendMessageW(dayList, LB_GETITEMDATA, row, 0));
+            subjects.push_back(entry ? entry->appointment->subject : L"");
+        }
+        return subjects;
+    }
+
+    // The days of March on which `subject` has an appointment.
+    static std::vector<int> daysOf(const std::wstring& subject)
+    {
+        std::vector<int> days;
+        for (const Appointment& a : monthAppointments)
+            if (a.subject == subject && a.start.wMonth == 3)
+                days.push_back(a.start.wDay);
+        return days;
+    }
+
+    static bool editItemsGreyed()
+    {
+        return greyed(IDM_COPY) && greyed(IDM_CUT) && greyed(IDM_EDIT) && greyed(IDM_DELETE);
+    }
+    static bool editItemsEnabled()
+    {
+        return !greyed(IDM_COPY) && !greyed(IDM_CUT) && !greyed(IDM_EDIT) && !greyed(IDM_DELETE);
+    }
+
+    // Into the day list on `day` of March with the row selected.
+    static void selectRow(int day, int row)
+    {
+        goTo(2009, 3, day);
+        key(VK_RETURN);
+        SendMessageW(dayList, LB_SETCURSEL, row, 0);
+    }
+
+    static int occurrences(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(CommandsTest, WithNothingSelectedEachCommandSaysSo)
+{
+    startInMarch();
+    const std::string before = calendarFile();
+    struct Case {
+        UINT command;
+        bool intoList;  // VK_RETURN into the list on a day without appointments: the empty row is selected
+        const wchar_t* message;
+    } cases[] = {
+        // Each closing of a box costs Wine two seconds here: every message
+        // once, from either menu.
+        {IDM_COPY, false, L"コピーする予定を選択してください。"},
+        {IDM_POP_CUT, false, L"カットする予定を選択してください。"},
+        {IDM_EDIT, false, L"編集する予定を選択してください。"},
+        {IDM_POP_DELETE, false, L"削除する予定を選択してください。"},
+        {IDM_POP_PASTE, false, L"ペーストする予定はありません。"},
+        {IDM_POP_COPY, true, L"コピーする予定を選択してください。"},
+        {IDM_DELETE, true, L"削除する予定を選択してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << (c.intoList ? " on the empty row" : " with no row"));
+        goTo(2009, 3, c.intoList ? 19 : 18);
+        if (c.intoList) {
+            key(VK_RETURN);
+            ASSERT_EQ(rows(), std::vector<std::wstring>{L""});
+            ASSERT_EQ(SendMessageW(dayList, LB_GETCURSEL, 0, 0), 0);
+            EXPECT_TRUE(editItemsEnabled());
+        }
+        NextDialog box([](HWND dialog) { pressButton(dialog, IDOK); });
+        command(c.command);
+        EXPECT_TRUE(box.seen());
+        EXPECT_EQ(box.text(), c.message);
+        EXPECT_EQ(box.caption(), L"エラー");
+        EXPECT_EQ(poomSession.clipboardState, 0);
+        EXPECT_TRUE(greyed(IDM_PASTE));
+    }
+    EXPECT_EQ(calendarFile(), before);
+}
+
+TEST_F(CommandsTest, EditItemsAreEnabledExactlyWhileTheFocusIsInTheDayList)
+{
+    startInMarch();
+    EXPECT_TRUE(editItemsGreyed());
+    struct Way {
+        const char* name;
+        void (*leave)();
+        const char* shownAfter;  // "" when the month and the cursor stay
+    } ways[] = {
+        {"VK_RETURN in the list",
+         [] { SendMessageW(mainWindow, WM_VKEYTOITEM, MAKEWPARAM(VK_RETURN, 0), reinterpret_cast<LPARAM>(dayList)); },
+         ""},
+        {"the left arrow button", [] { SendMessageW(GetDlgItem(mainWindow, IDC_PREV_MONTH), BM_CLICK, 0, 0); },
+         "2009-02-18"},
+        {"the right arrow button", [] { SendMessageW(GetDlgItem(mainWindow, IDC_NEXT_MONTH), BM_CLICK, 0, 0); },
+         "2009-04-18"},
+        {"今日へ", [] { command(IDM_JUMP_TODAY); }, ""},
+        {"前年", [] { command(IDM_JUMP_PREV_YEAR); }, "2008-03-18"},
+        {"翌年", [] { command(IDM_JUMP_NEXT_YEAR); }, "2010-03-18"},
+        {"指定日へ",
+         [] {
+             NextDialog jump([](HWND dialog) {
+                 SYSTEMTIME date = dateAt(2009, 5, 5);
+                 SendDlgItemMessageW(dialog, IDC_JUMP_DATE, DTM_SETSYSTEMTIME, GDT_VALID,
+                                     reinterpret_cast<LPARAM>(&date));
+                 pressButton(dialog, IDOK);
+             });
+             command(IDM_JUMP_DATE);
+             EXPECT_TRUE(jump.seen());
+         },
+         "2009-05-05"},
+        {"a tap on a day", [] { tap(centreOfCell(cellOfDay(12))); }, "2009-03-12"},
+        {"コピー", [] { command(IDM_COPY); }, ""},
+        {"カット", [] { command(IDM_POP_CUT); }, ""},
+        {"the focus given to the window", [] { SetFocus(mainWindow); }, ""},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        selectRow(18, 0);
+        ASSERT_EQ(GetFocus(), dayList);
+        EXPECT_TRUE(editItemsEnabled());
+        // Moving inside the list keeps them, on the empty row too.
+        SendMessageW(dayList, WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(SendMessageW(dayList, LB_GETCURSEL, 0, 0), 1);
+        EXPECT_TRUE(editItemsEnabled());
+        SendMessageW(dayList, WM_KEYDOWN, VK_UP, 0);
+        answerNextGesture(0);
+        way.leave();
+        EXPECT_NE(GetFocus(), dayList);
+        EXPECT_TRUE(editItemsGreyed());
+        EXPECT_EQ(shown(), *way.shownAfter ? way.shownAfter : "2009-03-18");
+    }
+    // A tap on a row takes the focus into the list.
+    goTo(2009, 3, 18);
+    const int rowHeight = static_cast<int>(SendMessageW(dayList, LB_GETITEMHEIGHT, 0, 0));
+    answerNextGesture(0);
+    SendMessageW(dayList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, rowHeight / 2));
+    SendMessageW(dayList, WM_LBUTTONUP, 0, MAKELPARAM(10, rowHeight / 2));
+    EXPECT_EQ(GetFocus(), dayList);
+    EXPECT_TRUE(editItemsEnabled());
+}
+
+TEST_F(CommandsTest, CopyCutAndPasteThroughTheMenus)
+{
+    startInMarch();
+    EXPECT_TRUE(greyed(IDM_PASTE));
+    selectRow(18, 0);
+    command(IDM_COPY);
+    EXPECT_EQ(GetFocus(), mainWindow);
+    EXPECT_EQ(SendMessageW(dayList, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_FALSE(greyed(IDM_PASTE));
+    EXPECT_TRUE(editItemsGreyed());
+
+    // Pasted twice on the 25th and once more from the day's menu on the 26th.
+    goTo(2009, 3, 25);
+    command(IDM_PASTE);
+    command(IDM_PASTE);
+    EXPECT_EQ(rows(), (std::vector<std::wstring>{L"朝会", L"朝会", L""}));
+    goTo(2009, 3, 26);
+    command(IDM_POP_PASTE);
+    EXPECT_FALSE(greyed(IDM_PASTE));
+    EXPECT_EQ(daysOf(L"朝会"), (std::vector<int>{18, 25, 25, 26}));
+    EXPECT_EQ(occurrences(calendarFile(), "SUMMARY:朝会\r\n"), 4);
+    EXPECT_EQ(occurrences(calendarFile(), "DTSTART:20090325T090000\r\n"), 2);
+    EXPECT_EQ(occurrences(calendarFile(), "DTEND:20090325T100000\r\n"), 2);
+
+    // Cut on the 26th, pasted on the 27th: moved, and the clipboard is empty.
+    selectRow(26, 0);
+    command(IDM_POP_CUT);
+    EXPECT_FALSE(greyed(IDM_PASTE));
+    EXPECT_EQ(daysOf(L"朝会"), (std::vector<int>{18, 25, 25, 26}));
+    goTo(2009, 3, 27);
+    command(IDM_PASTE);
+    EXPECT_EQ(rows(), (std::vector<std::wstring>{L"朝会", L""}));
+    EXPECT_EQ(daysOf(L"朝会"), (std::vector<int>{18, 25, 25, 27}));
+    EXPECT_EQ(occurrences(calendarFile(), "SUMMARY:朝会\r\n"), 4);
+    EXPECT_EQ(occurrences(calendarFile(), "DTSTART:20090327T090000\r\n"), 1);
+    EXPECT_EQ(occurrences(calendarFile(), "DTSTART:20090326T090000\r\n"), 0);
+    EXPECT_TRUE(greyed(IDM_PASTE));
+    NextDialog box([](HWND dialog) { pressButton(dialog, IDOK); });
+    command(IDM_PASTE);
+    EXPECT_EQ(box.text(), L"ペーストする予定はありません。");
+    EXPECT_TRUE(greyed(IDM_PASTE));
+    EXPECT_EQ(daysOf(L"朝会"), (std::vector<int>{18, 25, 25, 27}));
+
+    // A cut occurrence moves alone: the other Mondays keep theirs.
+    selectRow(16, 0);
+    command(IDM_CUT);
+    goTo(2009, 3, 17);
+    command(IDM_PASTE);
+    EXPECT_EQ(daysOf(L"一"), (std::vector<int>{2, 9, 17, 23, 30}));
+    EXPECT_EQ(occurrences(calendarFile(), "RECURRENCE-ID:20090316T090000\r\n"), 1);
+}
+
+TEST_F(CommandsTest, DeletingAnOccurrenceAsksWhatGoes)
+{
+    startInMarch();
+    struct Case {
+        int row;            // on Monday the 16th: 一, 二, 三
+        const wchar_t* subject;
+        int answer;
+        std::vector<int> days;
+        const char* inFile;  // what the file must now hold, or "" for the series gone
+    } cases[] = {
+        {2, L"三", IDCANCEL, {2, 9, 16, 23, 30}, "UID:third\r\n"},
+        {1, L"二", IDC_DELETE_THIS_ONLY, {2, 9, 23, 30}, "UID:second\r\n"},
+        {0, L"一", IDC_DELETE_ALL, {}, ""},
+    };
+    bool looked = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.subject));
+        selectRow(16, c.row);
+        NextDialog question([&](HWND dialog) {
+            if (!looked) {
+                looked = true;
+                EXPECT_EQ(NextDialog::textOf(dialog, IDC_DELETE_ALL), L"すべて");
+                EXPECT_EQ(NextDialog::textOf(dialog, IDC_DELETE_THIS_ONLY), L"今回のみ");
+                EXPECT_EQ(NextDialog::textOf(dialog, IDCANCEL), L"キャンセル");
+                EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDC_DELETE_ALL, DC_HASDEFID));
+            }
+            pressButton(dialog, c.answer);
+        });
+        command(IDM_DELETE);
+        EXPECT_TRUE(question.seen());
+        EXPECT_EQ(question.caption(), L"繰返し予定の削除確認");
+        EXPECT_EQ(question.text(), L"この定期的な予定をすべて削除しますか？それとも、今回の予定のみを削除しますか？");
+        EXPECT_EQ(daysOf(c.subject), c.days);
+        if (*c.inFile)
+            EXPECT_NE(calendarFile().find(c.inFile), std::string::npos);
+        else
+            EXPECT_EQ(calendarFile().find("SUMMARY:一\r\n"), std::string::npos);
+    }
+    EXPECT_NE(calendarFile().find("EXDATE:20090316T100000\r\n"), std::string::npos);
+
+    // An appointment of its own goes at once, without a question.
+    selectRow(18, 0);
+    NextDialog none([](HWND dialog) { pressButton(dialog, IDCANCEL); });
+    command(IDM_POP_DELETE);
+    EXPECT_FALSE(none.seen());
+    EXPECT_TRUE(daysOf(L"朝会").empty());
+    EXPECT_EQ(calendarFile().find("UID:morning"), std::string::npos);
+}
+
+TEST_F(CommandsTest, TheJumpDialogOpensOnTheCursorDayAndShowsTheChosenOne)
+{
+    startInMarch();
+    struct Case {
+        SYSTEMTIME from;
+        SYSTEMTIME chosen;
+        int button;
+        const char* shownAfter;
+    } cases[] = {
+        {dateOf(2009, 3, 18), dateAt(2011, 7, 15), IDOK, "2011-07-15"},
+        {dateOf(2009, 5, 31), dateAt(2008, 2, 29), IDOK, "2008-02-29"},
+        {dateOf(2009, 3, 18), dateAt(2011, 7, 15), IDCANCEL, "2009-03-18"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chosen.wYear << "-" << c.chosen.wMonth << "-" << c.chosen.wDay << " "
+                                        << c.button);
+        jumpTo(c.from);
+        SYSTEMTIME opened = {};
+        std::wstring jumpText, cancelText;
+        NextDialog jump([&](HWND dialog) {
+            SendDlgItemMessageW(dialog, IDC_JUMP_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&opened));
+            jumpText = NextDialog::textOf(dialog, IDOK);
+            cancelText = NextDialog::textOf(dialog, IDCANCEL);
+            SYSTEMTIME date = c.chosen;
+            SendDlgItemMessageW(dialog, IDC_JUMP_DATE, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
+            pressButton(dialog, c.button);
+        });
+        command(IDM_JUMP_DATE);
+        ASSERT_TRUE(jump.seen());
+        EXPECT_EQ(jump.caption(), L"指定日へジャンプ");
+        EXPECT_EQ(jumpText, L"ジャンプ");
+        EXPECT_EQ(cancelText, L"キャンセル");
+        EXPECT_EQ(opened.wYear, c.from.wYear);
+        EXPECT_EQ(opened.wMonth, c.from.wMonth);
+        EXPECT_EQ(opened.wDay, c.from.wDay);
+        EXPECT_EQ(shown(), c.shownAfter);
+        EXPECT_EQ(GetFocus(), mainWindow);
+    }
+}
+
+TEST_F(CommandsTest, TheJumpDialogTakesTheNumberBeingTypedWhenEnterIsPressed)
+{
+    startInMarch();
+    NextDialog jump([](HWND dialog) {
+        // Into the picker, on to its month, "5" for May, and Enter: a single
+        // digit that could still be the first of two.
+        HWND picker = GetDlgItem(dialog, IDC_JUMP_DATE);
+        SetFocus(picker);
+        SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+        SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+        SendMessageW(picker, WM_CHAR, L'5', 0);
+        PostMessageW(picker, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    command(IDM_JUMP_DATE);
+    ASSERT_TRUE(jump.seen());
+    EXPECT_EQ(shown(), "2009-05-18");
+}
+
+TEST_F(CommandsTest, RightInTheDayListOpensTheRowAndSelectsItAgain)
+{
+    startInMarch();
+    const std::string before = calendarFile();
+    struct Case {
+        int day, row;
+    } cases[] = {
+        {16, 1},  // an occurrence: the store's view of it
+        {18, 0},  // an appointment of its own
+        {18, 1},  // the empty row: a new appointment on the 18th
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.day << " row " << c.row);
+        selectRow(c.day, c.row);
+        // Whatever screen the store opens is left unchanged.
+        NextDialog screen([](HWND dialog) { PostMessageW(dialog, WM_CLOSE, 0, 0); });
+        SendMessageW(mainWindow, WM_VKEYTOITEM, MAKEWPARAM(VK_RIGHT, c.row), reinterpret_cast<LPARAM>(dayList));
+        EXPECT_EQ(shown(), "2009-03-" + std::to_string(c.day));
+        EXPECT_EQ(SendMessageW(dayList, LB_GETCURSEL, 0, 0), c.row);
+        EXPECT_EQ(GetFocus(), dayList);
+        EXPECT_TRUE(editItemsEnabled());
+    }
+    EXPECT_EQ(calendarFile(), before);
+}
