@@ -281,14 +281,20 @@ class Source:
             return self.first_offset if self.changes else self.rule.offset_at(utc)
         if utc > self.changes[-1][0]:
             return self.rule.offset_at(utc)
-        lo, hi = 0, len(self.changes)
-        while hi - lo > 1:
-            mid = (lo + hi) // 2
-            if self.changes[mid][0] <= utc:
-                lo = mid
-            else:
-                hi = mid
-        return self.changes[lo][1]
+        return offset_of_change_at(self.changes, utc)
+
+
+def offset_of_change_at(changes, utc):
+    """The offset of the last of `changes` (utc, offset pairs, in order) at
+    or before `utc`, which is not before the first."""
+    lo, hi = 0, len(changes)
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        if changes[mid][0] <= utc:
+            lo = mid
+        else:
+            hi = mid
+    return changes[lo][1]
 
 
 class Compact:
@@ -306,14 +312,7 @@ class Compact:
             return self.initial
         if utc >= self.changes[-1][0]:
             return self.rule.offset_at(utc)
-        lo, hi = 0, len(self.changes)
-        while hi - lo > 1:
-            mid = (lo + hi) // 2
-            if self.changes[mid][0] <= utc:
-                lo = mid
-            else:
-                hi = mid
-        return self.changes[lo][1]
+        return offset_of_change_at(self.changes, utc)
 
     def key(self):
         return (self.initial, tuple(self.changes), self.rule.key())
