@@ -157,12 +157,29 @@ void drawAppointment(HDC dc, const RECT& row, const Appointment& appointment, in
     SetBkMode(dc, savedMode);
 }
 
+// The landscape strip is made for the screen's shape at the time the
+// backgrounds were built; a screen turned into a long one since then needs
+// wider columns, so the picture is made again at the width they need.
+void fitWideStrip(int columnWidth)
+{
+    const int width = scaleX(7 * columnWidth);
+    const int height = scaleY(weekStripLayout(columnWidth).height());
+    BITMAP bm{};
+    if (wideWeekStripImage && GetObjectW(wideWeekStripImage, sizeof bm, &bm) == sizeof bm && bm.bmWidth == width &&
+        bm.bmHeight == height)
+        return;
+    WindowDC screen(nullptr);
+    replaceObject(wideWeekStripImage, CreateCompatibleBitmap(screen, width, height));
+}
+
 } // namespace
 
 void paintWeekStrips()
 {
     paintStrip(weekStripImage, Settings.MDayCellWidth);
-    paintStrip(wideWeekStripImage, wideColumnWidth(isLongScreen()));
+    const int wide = wideColumnWidth(isLongScreen());
+    fitWideStrip(wide);
+    paintStrip(wideWeekStripImage, wide);
 }
 
 void drawWeekListItem(const DRAWITEMSTRUCT& item)

@@ -9,6 +9,7 @@
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
+#include "render/day_info.h"
 #include "render/image_lists.h"
 #include "render/month_layout.h"
 #include "render/scaling.h"
@@ -143,12 +144,17 @@ void onSize(int width, int height)
     MoveWindow(GetDlgItem(weekWindow, IDC_WEEK_PICTURE), 0, buttonHeight, width, scaleY(stripHeight()), TRUE);
     const int top = scaleY(listTop());
     MoveWindow(weekList(), 0, top, width, height - top, TRUE);
+    // A turned screen changes the columns of the strip and of the list's
+    // rows, which must line up again.
+    render(weekWindow);
 }
 
 void onDrawItem(const DRAWITEMSTRUCT& item)
 {
     if (item.CtlID == IDC_WEEK_LIST) {
-        drawWeekListItem(item);
+        // An empty list draws only its focus, with no row to paint.
+        if (item.itemID != static_cast<UINT>(-1))
+            drawWeekListItem(item);
         return;
     }
     if (item.CtlID != IDC_WEEK_PREV_MONTH && item.CtlID != IDC_WEEK_NEXT_MONTH)
@@ -245,6 +251,9 @@ void jumpToChosenDate(HWND window)
 // Back to the month view, its cursor frame on the day the week view reached.
 void showMonthView(HWND window)
 {
+    // Steps inside the month leave the month picture alone, so its day
+    // panel and the day list still show the day the week view opened on.
+    paintDayInfo();
     moveCursorFrame(noCursor);
     ShowWindow(mainWindow, SW_SHOW);
     SendMessageW(window, WM_CLOSE, 0, 0);

@@ -25,6 +25,7 @@ const char* const marchCalendar =
     "BEGIN:VEVENT\r\nUID:morning\r\nSUMMARY:朝会\r\nDTSTART:20090318T090000\r\nDTEND:20090318T100000\r\n"
     "LOCATION:三階\r\nEND:VEVENT\r\n"
     "BEGIN:VEVENT\r\nUID:later\r\nSUMMARY:後\r\nDTSTART:20090325T090000\r\nDTEND:20090325T100000\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:april\r\nSUMMARY:四月\r\nDTSTART:20090403T090000\r\nDTEND:20090403T100000\r\nEND:VEVENT\r\n"
     "END:VCALENDAR\r\n";
 
 class WeekWindowTest : public AppFixture {
@@ -111,6 +112,21 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     // The short appointment of the 5th is over before the week begins.
     EXPECT_EQ(rows(), (std::vector<std::wstring>{L"長期", L"朝会", L""}));
 
+    // Turned to a long landscape screen, the strip takes the wide columns
+    // of the list's rows, all seven of them.
+    {
+        const RECT frame = frameOf(weekWindow);
+        const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+        MoveWindow(weekWindow, frame.left, frame.top, width * 2, height, TRUE);
+        UpdateWindow(weekWindow);
+        ASSERT_TRUE(isLandscape() && isLongScreen());
+        EXPECT_EQ(Pixels(wideWeekStripImage).width(), scaleX(7 * 50));
+        EXPECT_EQ(SendMessageW(GetDlgItem(weekWindow, IDC_WEEK_PICTURE), STM_GETIMAGE, IMAGE_BITMAP, 0),
+                  reinterpret_cast<LRESULT>(wideWeekStripImage));
+        MoveWindow(weekWindow, frame.left, frame.top, width, height, TRUE);
+        ASSERT_FALSE(isLandscape());
+    }
+
     // Each step from a day: a key (0: a tap on column `tap`) or a button.
     struct Step {
         const char* name;
@@ -164,7 +180,7 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     EXPECT_EQ(rows(), (std::vector<std::wstring>{L""}));
 
     // Back to the month view on the day reached, in another month, with its
-    // cursor frame there and nowhere else.
+    // cursor frame there and nowhere else, and the day list of that day.
     jumpToDate(weekWindow, dateOf(2009, 4, 1), true);
     weekTap(5);
     weekCommand(IDM_VIEW_SWITCH);
@@ -173,6 +189,10 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     EXPECT_TRUE(IsWindowVisible(mainWindow));
     EXPECT_TRUE(sameRect(frameOf(mainWindow), monthFrame));
     EXPECT_EQ(shown(), "2009-04-03");
+    ASSERT_EQ(SendMessageW(dayList, LB_GETCOUNT, 0, 0), 2);
+    auto* entry = reinterpret_cast<const DayEntry*>(SendMessageW(dayList, LB_GETITEMDATA, 0, 0));
+    ASSERT_TRUE(entry && entry->appointment);
+    EXPECT_EQ(entry->appointment->subject, L"四月");
     {
         const MonthLayout layout = monthLayout();
         const Pixels picture(monthImage);
