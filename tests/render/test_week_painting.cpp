@@ -212,4 +212,24 @@ TEST_F(WeekPainting, ListRowsEdgeTheCursorColumn)
     }
 }
 
+TEST_F(WeekPainting, RepaintingLeavesNoGdiObjectsBehind)
+{
+    WeekRow row;
+    Appointment appointment;
+    appointment.start = at(9, 15, 9);
+    appointment.end = at(9, 15, 10);
+    appointment.startHours = 9;
+    appointment.endHours = 10;
+    appointment.subject = L"会議";
+    appointment.location = L"三階";
+    paintWeekStrips();
+    row.paint(&appointment, true);
+    const int before = gdiObjectCount();
+    for (int i = 0; i < 200; ++i) {
+        paintWeekStrips();
+        row.paint(&appointment, i % 2 == 0);
+    }
+    EXPECT_EQ(gdiObjectCount(), before);
+}
+
 } // namespace

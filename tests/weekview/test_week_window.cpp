@@ -112,6 +112,28 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     // The short appointment of the 5th is over before the week begins.
     EXPECT_EQ(rows(), (std::vector<std::wstring>{L"長期", L"朝会", L""}));
 
+    // Into the list and a copy of its second row pasted onto Thursday: the
+    // rows are the month's appointments, as the commands take them.
+    auto greyedInWeek = [](UINT id) {
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(weekMenuBar, SHCMBM_GETSUBMENU, 0, 1));
+        return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    };
+    EXPECT_TRUE(greyedInWeek(IDM_COPY));
+    EXPECT_TRUE(greyedInWeek(IDM_PASTE));
+    weekKey(VK_RETURN);
+    HWND list = GetDlgItem(weekWindow, IDC_WEEK_LIST);
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(greyedInWeek(IDM_COPY));
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    weekCommand(IDM_COPY);
+    EXPECT_TRUE(greyedInWeek(IDM_COPY));
+    EXPECT_FALSE(greyedInWeek(IDM_PASTE));
+    weekKey(VK_RIGHT);
+    weekCommand(IDM_PASTE);
+    EXPECT_EQ(shown(), "2009-03-19");
+    EXPECT_EQ(rows(), (std::vector<std::wstring>{L"長期", L"朝会", L"朝会", L""}));
+
     // Turned to a long landscape screen, the strip takes the wide columns
     // of the list's rows, all seven of them.
     {
