@@ -61,7 +61,7 @@ int openStoresAndShowToday(HWND window)
     return 0;
 }
 
-bool initInstance(HINSTANCE instance, int showCommand)
+bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure)
 {
     appInstance = instance;
     SHInitExtraControls();
@@ -76,6 +76,12 @@ bool initInstance(HINSTANCE instance, int showCommand)
     loadSettings();
     if (!registerMainWindowClass(instance, mainClass))
         return false;
+    if (weekWindowProcedure) {
+        wchar_t weekClass[stringCapacity];
+        LoadStringW(instance, IDS_WEEK_CLASS, weekClass, stringCapacity);
+        if (!registerClass(instance, weekClass, weekWindowProcedure))
+            return false;
+    }
 
     mainWindow = CreateWindowExW(0, mainClass, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
@@ -99,12 +105,12 @@ void shutDown()
     closeDataSources();
 }
 
-int runProgram(HINSTANCE instance, int showCommand)
+int runProgram(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     bool started = false;
     try {
-        started = initInstance(instance, showCommand);
+        started = initInstance(instance, showCommand, weekWindowProcedure);
     } catch (const std::bad_alloc&) {
         showStartFailure(instance, IDS_OUT_OF_MEMORY);
     }

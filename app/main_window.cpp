@@ -240,11 +240,32 @@ void jumpToChosenDate(HWND window)
     repaint(window);
 }
 
-// The commands of the menus and the buttons; the week view and the
-// settings sheet come with their own windows.
+// "週表示": the week window opens over this one, which hides until the
+// user comes back. The window class is the week view's, registered at
+// start-up; without it the month view simply stays.
+void openWeekWindow(HWND window)
+{
+    wchar_t title[100], weekClass[100];
+    LoadStringW(appInstance, IDS_TITLE, title, 100);
+    LoadStringW(appInstance, IDS_WEEK_CLASS, weekClass, 100);
+    HWND week = CreateWindowExW(0, weekClass, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nullptr, nullptr, appInstance, nullptr);
+    if (!week)
+        return;
+    fitAboveMenuBar(week, SHFindMenuBar(week));
+    ShowWindow(week, SW_SHOW);
+    eraseCursorFrame(monthGrid.cursor);
+    ShowWindow(window, SW_HIDE);
+}
+
+// The commands of the menus and the buttons; the settings sheet comes with
+// its own window.
 bool onCommand(HWND window, UINT command)
 {
     switch (command) {
+    case IDM_VIEW_SWITCH:
+        openWeekWindow(window);
+        return true;
     case IDM_COPY:
     case IDM_POP_COPY:
         copySelected(window, dayList, false);

@@ -12,10 +12,12 @@ int openStoresAndShowToday(HWND window);
 // True when the program may enter its message loop. A second instance brings
 // the running one forward and gets false; so does every failed step, after
 // its message has been shown.
-bool initInstance(HINSTANCE instance, int showCommand);
+// The week view's window procedure, when given, is registered under the week
+// window class for the month view's "週表示".
+bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure = nullptr);
 
 // Releases the data sources in their order.
 void shutDown();
 
 // The whole run: COM, start-up, the message loop, shutdown. The exit code.
-int runProgram(HINSTANCE instance, int showCommand);
+int runProgram(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure);

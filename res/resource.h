@@ -73,6 +73,12 @@
 #define IDC_DELETE_ALL              1    // すべて
 #define IDC_DELETE_THIS_ONLY        7    // 今回のみ
 
+// Controls of the week window
+#define IDC_WEEK_PREV_MONTH         1004
+#define IDC_WEEK_NEXT_MONTH         1005
+#define IDC_WEEK_LIST               1006
+#define IDC_WEEK_PICTURE            1008
+
 // Controls of the main window
 #define IDC_PREV_MONTH              1009
 #define IDC_NEXT_MONTH              1010

@@ -124,6 +124,8 @@ constexpr UINT SHCMBM_GETMENU = WM_USER + 402;
 
 // Makes the bar; FALSE when the parent, the menu or the bar cannot be had.
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+// The soft-key bar of a top-level window, or nullptr when it has none.
+HWND SHFindMenuBar(HWND window);
 
 // ---- Tap-and-hold ----
 

@@ -40,3 +40,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info)
     startShell();
     return createSoftKeyBar(info);
 }
+
+HWND SHFindMenuBar(HWND window)
+{
+    return softKeyBarOf(window);
+}

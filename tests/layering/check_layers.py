@@ -23,13 +23,17 @@ ALLOWED = {
     "store": ["base", "platform", "platform/pim", "settings", "calendar", "res"],
     "render": ["base", "platform", "settings", "calendar", "res"],
     "app": ["base", "platform", "platform/pim", "platform/shell", "settings", "calendar", "store", "render", "res"],
+    "weekview": ["base", "platform", "platform/pim", "platform/shell", "settings", "calendar", "store", "render",
+                 "res", "app"],
+    "program": ["base", "platform", "platform/pim", "platform/shell", "settings", "calendar", "store", "render",
+                "res", "app", "weekview"],
     "tools": ["base", "platform", "platform/pim", "platform/shell", "settings", "calendar", "store", "render", "res",
               "app"],
 }
 LIBRARIES = {
     "mvbase": "base", "mvplatform": "platform", "mvpim": "platform/pim", "mvshell": "platform/shell",
     "mvres": "res", "mvsettings": "settings", "mvcalendar": "calendar", "mvstore": "store",
-    "mvrender": "render", "mvapp": "app",
+    "mvrender": "render", "mvapp": "app", "mvweekview": "weekview",
 }
 SOURCE = re.compile(r"\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

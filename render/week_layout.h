@@ -1,0 +1,60 @@
+// The week view's geometry in layout units: the week strip, a compressed
+// month picture in which only the cursor's row has its full height, and the
+// bars of the week list, whose seven day columns line up with the strip's.
+// Pure arithmetic over the month layout, the grid and the settings, shared by
+// the painters, the week window's hit-testing and the tests.
+//
+// With W, H and Hd as in the month layout, the strip is 7w x 2(H + Hd) for a
+// column width w: the weekday header 0 .. Hd, then the six rows, the cursor's
+// H high and the others 7.
+#pragma once
+
+#include "calendar/appointment.h"
+
+// The height of a row of the strip other than the cursor's.
+const int squeezedRowHeight = 7;
+// The column width of the landscape strip and list.
+int wideColumnWidth(bool longScreen);
+// The column width the week window uses for the screen's shape: W in
+// portrait, the wide width in landscape.
+int weekColumnWidth(bool landscape, bool longScreen);
+
+struct WeekStripLayout {
+    int columnWidth;   // w
+    int cellHeight;    // H
+    int headerHeight;  // Hd
+    int cursorRow;     // the grid row that keeps its height
+    int width() const { return 7 * columnWidth; }
+    int height() const { return 2 * (cellHeight + headerHeight); }
+    int rowHeight(int row) const { return row == cursorRow ? cellHeight : squeezedRowHeight; }
+    int rowTop(int row) const;
+};
+
+// The strip for the grid's cursor row and a column width.
+WeekStripLayout weekStripLayout(int columnWidth);
+
+// Texts of a week list row, at these x positions from the row's left.
+const int weekStartTimeX = 0;
+const int weekDashX = 36;
+const int weekEndTimeX = 40;
+const int weekSubjectX = 80;
+// The longest subject text of a row, location included.
+const int weekSubjectLength = 99;
+// The width of the bar of a timed appointment wholly outside the hours S to E.
+const int outsideHoursBarWidth = 4;
+
+// One appointment's bar in a week list row whose day columns are b units
+// wide, from the row's left edge; the week is the grid's cursor row.
+struct WeekBar {
+    int left;
+    int right;
+    bool beganBefore;   // the appointment started before the week's first day
+    bool goesOn;        // it ends after the week's last day
+    bool endedBefore;   // it ended before the week's first day: no bar
+};
+
+WeekBar placeWeekBar(const Appointment& appointment, int b);
+
+// Whether the appointment ended before the week's first day (a timed end at
+// midnight belongs to the day before).
+bool endsBeforeWeek(const Appointment& appointment);
