@@ -3,6 +3,7 @@
 // to the file at once.
 #include "platform/pim/store.h"
 
+#include "platform/pim/appointment_editing.h"
 #include "platform/pim/appointment_state.h"
 #include "platform/pim/calendar_edits.h"
 #include "platform/pim/ics_time.h"
@@ -103,12 +104,12 @@ HResult Appointment::GetRecurrencePattern(std::shared_ptr<RecurrencePattern>& ou
 
 HResult Appointment::Display()
 {
-    return resultNotImplemented;
+    return displayAppointment(*state_, nullptr);
 }
 
 HResult Appointment::Edit()
 {
-    return resultNotImplemented;
+    return editAppointment(*state_, nullptr);
 }
 
 HResult Appointment::Delete()
@@ -200,21 +201,7 @@ HResult Appointment::Save()
     if (st.kind == AppointmentState::Kind::fresh) {
         auto component = detachedCopy(*st.draft);
         moveStart(*component, st.start, time);
-        std::string uid = core.newUid();
-        component->set("UID", uid);
-        component->set("CREATED", formatIcsDateTime(now, true));
-        stampChange(*component, now, false);
-        appendComponent(calendarIn(core.root), std::move(component));
-        HResult hr = core.commit();
-        if (hr < 0)
-            return hr;
-        st.kind = AppointmentState::Kind::stored;
-        st.savedKey = uid;
-        st.readKey = nullptr;
-        st.oid = core.oidFor(uid);
-        st.draft.reset();
-        st.startChanged = false;
-        return resultOk;
+        return storeNewAppointment(st, std::move(component));
     }
     int i = findEvent(core, st.key());
     if (i < 0)
@@ -274,14 +261,14 @@ HResult Item::SetProps(std::uint32_t flags, std::uint32_t propertyId, std::uint6
     return Appointment(state_).put_Start(oleFromSeconds(secondsFromFileTimeTicks(fileTime)));
 }
 
-HResult Item::Display(void*)
+HResult Item::Display(void* ownerWindow)
 {
-    return resultNotImplemented;
+    return displayAppointment(*state_, ownerWindow);
 }
 
-HResult Item::Edit(void*)
+HResult Item::Edit(void* ownerWindow)
 {
-    return resultNotImplemented;
+    return editAppointment(*state_, ownerWindow);
 }
 
 HResult Item::Delete()

@@ -17,17 +17,20 @@ ALLOWED = {
     "platform": ["base"],
     "platform/pim": ["base"],
     "platform/shell": ["base", "platform"],
+    "platform/appointment_screens": ["base", "platform", "platform/pim", "platform/shell"],
     "res": [],
     "settings": ["base", "platform", "res"],
     "calendar": ["base", "settings"],
     "store": ["base", "platform", "platform/pim", "settings", "calendar", "res"],
     "render": ["base", "platform", "settings", "calendar", "res"],
-    "app": ["base", "platform", "platform/pim", "platform/shell", "settings", "calendar", "store", "render", "res"],
+    "app": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar",
+            "store", "render", "res"],
     "tools": ["base", "platform", "platform/pim", "platform/shell", "settings", "calendar", "store", "render", "res",
               "app"],
 }
 LIBRARIES = {
     "mvbase": "base", "mvplatform": "platform", "mvpim": "platform/pim", "mvshell": "platform/shell",
+    "mvscreens": "platform/appointment_screens",
     "mvres": "res", "mvsettings": "settings", "mvcalendar": "calendar", "mvstore": "store",
     "mvrender": "render", "mvapp": "app",
 }
