@@ -85,7 +85,12 @@ void layOut(HWND dialog)
     const int buttonTop = height - px(margin + buttonHeight);
     place(v.rule, left, y, inner, 2);
     y += px(rowGap);
-    place(v.notes, left, y, inner, std::max(0, buttonTop - px(margin) - y));
+    // Notes that would not show a whole line are left out of this shape.
+    const int notesHeight = buttonTop - px(margin) - y;
+    const bool notesShown = !v.form.notes.empty() && notesHeight >= wrappedHeight(v.notes, L"予", inner);
+    ShowWindow(v.notes, notesShown ? SW_SHOWNA : SW_HIDE);
+    if (notesShown)
+        place(v.notes, left, y, inner, notesHeight);
     const int buttonWidth = (inner - px(margin)) / 2;
     place(v.edit, left, buttonTop, buttonWidth, px(buttonHeight));
     place(v.close, width - px(margin) - buttonWidth, buttonTop, buttonWidth, px(buttonHeight));
@@ -114,8 +119,6 @@ void onInitDialog(HWND dialog, Viewer& v)
     v.rule = addControl(dialog, L"STATIC", L"", SS_ETCHEDHORZ, -1);
     v.notes = addControl(dialog, L"EDIT", withControlLineEnds(v.form.notes).c_str(),
                          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, viewerNotesId);
-    if (v.form.notes.empty())
-        ShowWindow(v.notes, SW_HIDE);
     v.edit = addControl(dialog, L"BUTTON", L"編集", BS_PUSHBUTTON | WS_TABSTOP, viewerEditId);
     v.close = addControl(dialog, L"BUTTON", L"閉じる", BS_DEFPUSHBUTTON | WS_TABSTOP, IDCANCEL);
     SendMessageW(dialog, DM_SETDEFID, IDCANCEL, 0);

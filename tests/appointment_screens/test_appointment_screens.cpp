@@ -291,6 +291,14 @@ LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 const std::string weekly = "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nSUMMARY:週例\r\n"
                            "LOCATION:会議室A\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nCATEGORIES:仕事,重要\r\n"
                            "DESCRIPTION:議題\\n報告\r\nX-OTHER:keep\r\n";
+// An appointment in May whose every text is long.
+const std::string longTexts =
+    "DTSTART:20090501T090000\r\nDTEND:20090502T183000\r\n"
+    "SUMMARY:第3四半期の営業戦略と来年度の予算編成に関する合同会議（関係部署全員出席）\r\n"
+    "LOCATION:東京都千代田区丸の内一丁目 本社ビル 23階 大会議室A・B（受付で名前を伝えてください）\r\n"
+    "CATEGORIES:仕事,重要,個人,休日,プロジェクト,営業部,経理部,総務部\r\n"
+    "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE,FR;UNTIL=20091231T235959\r\n"
+    "DESCRIPTION:一\\n二\\n三\\n四\\n五\\n六\\n七\\n八\\n九\\n十\r\n";
 const std::string single = "DTSTART:20090414T100000\r\nDTEND:20090414T110000\r\nSUMMARY:打合せ\r\nCATEGORIES:仕事\r\n";
 
 // A store as the program opens it, over a window that is the device screen,
@@ -670,7 +678,9 @@ TEST_F(AppointmentDialogs, TabGoesThroughThePageInReadingOrder)
 // texts of labels and buttons fit them.
 TEST_F(AppointmentDialogs, ScreensFitTheDeviceScreenInBothShapes)
 {
-    writeFile(file, calendarOf(event("w", weekly)));
+    // And an appointment whose every text is long: the viewer's buttons and
+    // notes keep their places.
+    writeFile(file, calendarOf(event("w", weekly) + event("long", longTexts)));
     ASSERT_EQ(open(), resultOk);
     std::vector<std::string> problems;
     auto inspect = [&](HWND dialog, const std::string& where) {
@@ -758,6 +768,13 @@ TEST_F(AppointmentDialogs, ScreensFitTheDeviceScreenInBothShapes)
         steps.push_back(on(editorTitle, [](HWND d) { press(d, IDCANCEL); }));
         steps.push_back(on(viewerTitle, [](HWND v) { press(v, IDCANCEL); }));
         EXPECT_EQ(playing(steps, [&] { return itemOf(month(2009, 4)[1])->Display(owner); }), resultOk);
+        EXPECT_EQ(playing({on(viewerTitle,
+                              [&](HWND v) {
+                                  inspect(v, shape + " long viewer");
+                                  press(v, IDCANCEL);
+                              })},
+                          [&] { return itemOf(month(2009, 5)[0])->Display(owner); }),
+                  resultOk);
     }
     for (const std::string& p : problems)
         ADD_FAILURE() << p;
@@ -805,7 +822,7 @@ TEST_F(AppointmentDialogs, DISABLED_Pictures)
     wchar_t out[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"MIROVEL_SNAP_DIR", out, MAX_PATH))
         GTEST_SKIP() << "MIROVEL_SNAP_DIR names no folder";
-    writeFile(file, calendarOf(event("w", weekly + "X-NOTE:1\r\n")));
+    writeFile(file, calendarOf(event("w", weekly) + event("long", longTexts)));
     ASSERT_EQ(open(), resultOk);
     HDC screenDc = GetDC(nullptr);
     const std::wstring dpi = std::to_wstring(GetDeviceCaps(screenDc, LOGPIXELSY));
@@ -843,5 +860,10 @@ TEST_F(AppointmentDialogs, DISABLED_Pictures)
         steps.push_back(on(editorTitle, [](HWND d) { press(d, IDCANCEL); }));
         steps.push_back(on(viewerTitle, [](HWND v) { press(v, IDCANCEL); }));
         EXPECT_EQ(playing(steps, [&] { return itemOf(month(2009, 4)[1])->Display(owner); }), resultOk);
+        waits = 0;
+        EXPECT_EQ(playing({settle, on(viewerTitle, snap(L"viewer-long")),
+                           on(viewerTitle, [](HWND v) { press(v, IDCANCEL); })},
+                          [&] { return itemOf(month(2009, 5)[0])->Display(owner); }),
+                  resultOk);
     }
 }
