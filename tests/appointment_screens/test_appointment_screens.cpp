@@ -482,6 +482,36 @@ TEST_F(AppointmentDialogs, EditorStoresWhatWasFilledInOnOk)
     EXPECT_EQ(categoryDatabase(), "1\t仕事\n2\t個人\n3\t休日\n4\t重要\n5\t旅行\n");
 }
 
+// OK on an editor nobody changed writes nothing: every control gives back
+// what it was shown, for every kind of recurrence and way of writing times.
+TEST_F(AppointmentDialogs, UnchangedOkLeavesEveryKindOfEventAsWritten)
+{
+    const char* events[] = {
+        "DTSTART:20090414T100000\r\nDTEND:20090414T110000\r\nSUMMARY:一回\r\nCATEGORIES:よそ,仕事\r\n",
+        "DTSTART;VALUE=DATE:20090414\r\nDTEND;VALUE=DATE:20090416\r\nSUMMARY:終日\r\n",
+        "DTSTART;TZID=Europe/Berlin:20090414T100000\r\nDTEND;TZID=Europe/Berlin:20090414T113000\r\nSUMMARY:ベルリン\r\n",
+        "DTSTART:20090414T010000Z\r\nDURATION:PT1H\r\nSUMMARY:UTC\r\n",
+        "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH\r\n",
+        "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO;WKST=SU\r\n",
+        "DTSTART:20090430T100000\r\nDTEND:20090430T110000\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=12\r\n",
+        "DTSTART:20090408T100000\r\nDTEND:20090408T110000\r\nRRULE:FREQ=MONTHLY;BYDAY=WE;BYSETPOS=2\r\n",
+        "DTSTART:20090429T100000\r\nDTEND:20090429T110000\r\nRRULE:FREQ=MONTHLY;INTERVAL=3;BYDAY=-1WE\r\n",
+        "DTSTART;VALUE=DATE:20090414\r\nRRULE:FREQ=YEARLY;UNTIL=20150414\r\nSUMMARY:記念日\r\n",
+        "DTSTART:20090414T100000\r\nDTEND:20090414T110000\r\nRRULE:FREQ=DAILY;INTERVAL=3;UNTIL=20090430T145959Z\r\n",
+        "DTSTART:20090414T100000\r\nDTEND:20090414T110000\r\nRRULE:FREQ=DAILY;BYHOUR=10,15\r\n",
+    };
+    for (const char* lines : events) {
+        writeFile(file, calendarOf(event("e", lines)));
+        ASSERT_EQ(open(), resultOk);
+        const std::string before = readFile(file);
+        std::shared_ptr<pim::Appointment> item;  // the series itself for a series
+        ASSERT_EQ(app->GetItemFromOid(1, item), resultOk) << lines;
+        pim::HResult hr = playing({on(editorTitle, [](HWND d) { press(d, IDOK); })}, [&] { return item->Edit(); });
+        EXPECT_EQ(hr, resultOk) << lines;
+        EXPECT_EQ(readFile(file), before) << lines;
+    }
+}
+
 // A new appointment: typed characters (as the input method gives them) go
 // into the subject; Esc discards everything, Enter stores.
 TEST_F(AppointmentDialogs, NewAppointmentEscDiscardsEnterStores)
