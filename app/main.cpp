@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "base/clock.h"
 #include "calendar/month_grid.h"
+#include "platform/appointment_screens/appointment_screens.h"
 #include "platform/shell/aygshell.h"
 #include "render/backgrounds.h"
 #include "render/image_lists.h"
@@ -65,6 +66,7 @@ bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedu
 {
     appInstance = instance;
     SHInitExtraControls();
+    installAppointmentScreens();
     wchar_t title[stringCapacity], mainClass[stringCapacity];
     LoadStringW(instance, IDS_TITLE, title, stringCapacity);
     LoadStringW(instance, IDS_MAIN_CLASS, mainClass, stringCapacity);

@@ -3,6 +3,7 @@
 // to the file at once.
 #include "platform/pim/store.h"
 
+#include "platform/pim/appointment_editing.h"
 #include "platform/pim/appointment_state.h"
 #include "platform/pim/calendar_edits.h"
 #include "platform/pim/ics_time.h"
@@ -119,12 +120,12 @@ HResult Appointment::GetRecurrencePattern(std::shared_ptr<RecurrencePattern>& ou
 
 HResult Appointment::Display()
 {
-    return resultNotImplemented;
+    return displayAppointment(*state_, nullptr);
 }
 
 HResult Appointment::Edit()
 {
-    return resultNotImplemented;
+    return editAppointment(*state_, nullptr);
 }
 
 HResult Appointment::Delete()
@@ -210,27 +211,11 @@ HResult Appointment::Save()
     if (st.kind != AppointmentState::Kind::fresh && !st.startChanged)
         return resultOk;
     if (st.kind == AppointmentState::Kind::fresh) {
-        const std::string uid = core.newUid();
-        HResult hr = core.change([&]() -> HResult {
-            const TimeContext& time = core.index->time();
-            std::int64_t now = core.utcNow();
-            auto component = detachedCopy(*st.draft);
-            moveStart(*component, st.start, time);
-            component->set("UID", uid);
-            component->set("CREATED", formatIcsDateTime(now, true));
-            stampChange(*component, now, false);
-            appendComponent(calendarIn(core.root), std::move(component));
-            return resultOk;
-        });
-        if (hr < 0)
-            return hr;
-        st.kind = AppointmentState::Kind::stored;
-        st.savedKey = uid;
-        st.readKey = nullptr;
-        st.oid = core.oidFor(uid);
-        st.draft.reset();
-        st.startChanged = false;
-        return resultOk;
+        if (core.refresh() != resultOk)
+            return resultFailed;
+        auto component = detachedCopy(*st.draft);
+        moveStart(*component, st.start, core.index->time());
+        return storeNewAppointment(st, std::move(component));
     }
     HResult hr = core.change([&]() -> HResult {
         int i = findEvent(core, st.key());
@@ -297,14 +282,14 @@ HResult Item::SetProps(std::uint32_t flags, std::uint32_t propertyId, std::uint6
     return Appointment(state_).put_Start(oleFromSeconds(secondsFromFileTimeTicks(fileTime)));
 }
 
-HResult Item::Display(void*)
+HResult Item::Display(void* ownerWindow)
 {
-    return resultNotImplemented;
+    return displayAppointment(*state_, ownerWindow);
 }
 
-HResult Item::Edit(void*)
+HResult Item::Edit(void* ownerWindow)
 {
-    return resultNotImplemented;
+    return editAppointment(*state_, ownerWindow);
 }
 
 HResult Item::Delete()

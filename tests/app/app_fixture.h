@@ -24,6 +24,27 @@
 #include <functional>
 #include <string>
 
+// A dialog of this thread: the test programs share one display, and another
+// one's dialogs are no business of this test.
+inline HWND threadDialog(const wchar_t* title = nullptr)
+{
+    struct Search {
+        const wchar_t* title;
+        HWND found;
+    } search{title, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(param);
+        wchar_t name[16] = {}, text[64] = {};
+        GetClassNameW(window, name, 16);
+        GetWindowTextW(window, text, 64);
+        if (lstrcmpW(name, L"#32770") != 0 || (s.title && lstrcmpW(text, s.title) != 0))
+            return TRUE;
+        s.found = window;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Answers the next dialog this thread shows (a message box too) from inside
 // the dialog's own loop: `answer` is handed the dialog and ends it. A dialog
 // still up after that is closed, so that a wrong answer fails the test

@@ -186,7 +186,7 @@ TEST(StartUp, AnUnopenableDataFolderIsReportedAndEndsTheProgram)
     // The message box is answered from inside its own loop.
     static std::wstring shownText, shownCaption;
     SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND box = FindWindowW(L"#32770", nullptr);
+        HWND box = threadDialog();
         if (!box)
             return;
         KillTimer(nullptr, id);

@@ -233,12 +233,33 @@ void CALLBACK walkMenu(HWND, UINT, UINT_PTR timer, DWORD)
     }
 }
 
+// A dialog of this thread: the test programs share one display, and another
+// one's dialogs are no business of this test.
+HWND threadDialog(const wchar_t* title = nullptr)
+{
+    struct Search {
+        const wchar_t* title;
+        HWND found;
+    } search{title, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(param);
+        wchar_t name[16] = {}, text[64] = {};
+        GetClassNameW(window, name, 16);
+        GetWindowTextW(window, text, 64);
+        if (lstrcmpW(name, L"#32770") != 0 || (s.title && lstrcmpW(text, s.title) != 0))
+            return TRUE;
+        s.found = window;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Where a message box owned by the window appears; answered from its own loop.
 RECT messageBoxFrame = {};
 
 void CALLBACK answerMessageBox(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND box = FindWindowW(L"#32770", nullptr);
+    HWND box = threadDialog();
     if (!box)
         return;
     KillTimer(nullptr, timer);

@@ -1,0 +1,10 @@
+// The small question asked before an occurrence of a series is changed:
+// the whole series, this occurrence only, or nothing at all.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/pim/appointment_form.h"
+
+// Asks over `owner`; `failed` when the question could not be shown.
+pim::ScopeAnswer runScopeDialog(HWND owner);
