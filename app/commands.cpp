@@ -109,3 +109,37 @@ void pasteOrComplain(HWND owner)
     else
         complain(owner, L"ペーストする予定はありません。");
 }
+
+AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList, HWND menuBar, UINT command)
+{
+    switch (command) {
+    case IDM_COPY:
+    case IDM_POP_COPY:
+        copySelected(owner, list, isWeekList);
+        return AppointmentCommand::clipboardChanged;
+    case IDM_CUT:
+    case IDM_POP_CUT:
+        cutSelected(owner, list, isWeekList);
+        return AppointmentCommand::clipboardChanged;
+    case IDM_PASTE:
+    case IDM_POP_PASTE:
+        pasteOrComplain(owner);
+        setPasteEnabled(menuBar, poomSession.clipboardState != 0);
+        DrawMenuBar(menuBar);
+        return AppointmentCommand::storeChanged;
+    case IDM_NEW:
+    case IDM_POP_NEW:
+        newAppointmentOnCursorDay(owner);
+        return AppointmentCommand::storeChanged;
+    case IDM_EDIT:
+    case IDM_POP_EDIT:
+        editSelected(owner, list, isWeekList);
+        return AppointmentCommand::storeChanged;
+    case IDM_DELETE:
+    case IDM_POP_DELETE:
+        deleteSelected(owner, list, isWeekList);
+        return AppointmentCommand::storeChanged;
+    default:
+        return AppointmentCommand::notOne;
+    }
+}

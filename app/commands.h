@@ -25,3 +25,12 @@ void deleteSelected(HWND owner, HWND list, bool isWeekList);
 // Pastes what the clipboard holds onto the cursor day, or says that it holds
 // nothing.
 void pasteOrComplain(HWND owner);
+
+// What an appointment command of the menus changed, for the window to
+// refresh: nothing it knows (not such a command), the clipboard, or the store.
+enum class AppointmentCommand { notOne, clipboardChanged, storeChanged };
+
+// Runs the menu command `command` (コピー, カット, ペースト, 新規追加, 編集,
+// 削除, from the soft-key menu or a row's pop-up) on `list` for `owner`,
+// whose soft-key bar is `menuBar`.
+AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList, HWND menuBar, UINT command);

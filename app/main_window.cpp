@@ -262,41 +262,19 @@ void openWeekWindow(HWND window)
 // its own window.
 bool onCommand(HWND window, UINT command)
 {
+    switch (runAppointmentCommand(window, dayList, false, mainMenuBar, command)) {
+    case AppointmentCommand::clipboardChanged:
+        afterClipboardCommand(window);
+        return true;
+    case AppointmentCommand::storeChanged:
+        afterStoreCommand(window);
+        return true;
+    case AppointmentCommand::notOne:
+        break;
+    }
     switch (command) {
     case IDM_VIEW_SWITCH:
         openWeekWindow(window);
-        return true;
-    case IDM_COPY:
-    case IDM_POP_COPY:
-        copySelected(window, dayList, false);
-        afterClipboardCommand(window);
-        return true;
-    case IDM_CUT:
-    case IDM_POP_CUT:
-        cutSelected(window, dayList, false);
-        afterClipboardCommand(window);
-        return true;
-    case IDM_PASTE:
-    case IDM_POP_PASTE:
-        pasteOrComplain(window);
-        setPasteEnabled(mainMenuBar, poomSession.clipboardState != 0);
-        DrawMenuBar(mainMenuBar);
-        afterStoreCommand(window);
-        return true;
-    case IDM_NEW:
-    case IDM_POP_NEW:
-        newAppointmentOnCursorDay(window);
-        afterStoreCommand(window);
-        return true;
-    case IDM_EDIT:
-    case IDM_POP_EDIT:
-        editSelected(window, dayList, false);
-        afterStoreCommand(window);
-        return true;
-    case IDM_DELETE:
-    case IDM_POP_DELETE:
-        deleteSelected(window, dayList, false);
-        afterStoreCommand(window);
         return true;
     case IDM_JUMP_DATE:
         jumpToChosenDate(window);

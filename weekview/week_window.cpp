@@ -261,7 +261,16 @@ void showMonthView(HWND window)
 
 bool onCommand(HWND window, UINT command)
 {
-    HWND list = weekList();
+    switch (runAppointmentCommand(window, weekList(), true, weekMenuBar, command)) {
+    case AppointmentCommand::clipboardChanged:
+        afterClipboardCommand(window);
+        return true;
+    case AppointmentCommand::storeChanged:
+        afterStoreCommand(window);
+        return true;
+    case AppointmentCommand::notOne:
+        break;
+    }
     switch (command) {
     case IDC_WEEK_PREV_MONTH:
         previousMonthInWeek(window, ModeWeekButton);
@@ -273,38 +282,6 @@ bool onCommand(HWND window, UINT command)
         return true;
     case IDM_VIEW_SWITCH:
         showMonthView(window);
-        return true;
-    case IDM_COPY:
-    case IDM_POP_COPY:
-        copySelected(window, list, true);
-        afterClipboardCommand(window);
-        return true;
-    case IDM_CUT:
-    case IDM_POP_CUT:
-        cutSelected(window, list, true);
-        afterClipboardCommand(window);
-        return true;
-    case IDM_PASTE:
-    case IDM_POP_PASTE:
-        pasteOrComplain(window);
-        setPasteEnabled(weekMenuBar, poomSession.clipboardState != 0);
-        DrawMenuBar(weekMenuBar);
-        afterStoreCommand(window);
-        return true;
-    case IDM_NEW:
-    case IDM_POP_NEW:
-        newAppointmentOnCursorDay(window);
-        afterStoreCommand(window);
-        return true;
-    case IDM_EDIT:
-    case IDM_POP_EDIT:
-        editSelected(window, list, true);
-        afterStoreCommand(window);
-        return true;
-    case IDM_DELETE:
-    case IDM_POP_DELETE:
-        deleteSelected(window, list, true);
-        afterStoreCommand(window);
         return true;
     case IDM_EXIT:
         SendMessageW(window, WM_CLOSE, 0, 0);
