@@ -35,6 +35,7 @@
 #define IDR_SOFT_KEY_MENU           137  // 週表示 | メニュー
 #define IDR_DAY_POPUP               140  // 画像POP: held on a day
 #define IDR_APPOINTMENT_POPUP       141  // 予定POP: held on an appointment
+#define IDR_SHEET_MENU              139  // the settings sheet's keys: OK | キャンセル
 
 // Commands: the soft-key menu
 #define IDM_VIEW_SWITCH             32785
@@ -62,8 +63,69 @@
 #define IDM_POP_DELETE              32820
 
 // Dialogs
+#define IDD_COLOUR_PICKER           102  // the colour picker
+#define IDD_ABOUT_PAGE              105  // settings: バージョン情報
+#define IDD_BEHAVIOUR_PAGE          138  // settings: 動作
+#define IDD_BACKGROUND_PAGE         139  // settings: 背景色
+#define IDD_TEXT_COLOUR_PAGE        140  // settings: 文字色
+#define IDD_CATEGORY_PAGE           141  // settings: カテゴリ色
 #define IDD_JUMP_TO_DATE            142  // 指定日へジャンプ
 #define IDD_RECURRING_DELETE        143  // 繰返し予定の削除確認
+
+// The settings sheet's keys
+#define IDM_SHEET_OK                1    // OK
+#define IDM_SHEET_CANCEL            2    // キャンセル
+
+// Controls of the About page
+#define IDC_ABOUT_ICON              1001
+#define IDC_ABOUT_VERSION           1002
+#define IDC_ABOUT_LINE              1003
+
+// Controls of the colour picker
+#define IDC_PICK_HUE_SLIDER         1015
+#define IDC_PICK_SATURATION_SLIDER  1016
+#define IDC_PICK_LIGHTNESS_SLIDER   1017
+#define IDC_PICK_HUE                1018
+#define IDC_PICK_SATURATION         1019
+#define IDC_PICK_LIGHTNESS          1020
+#define IDC_PICK_CONFIRM            1021  // 決定
+#define IDC_PICK_CANCEL             1022  // キャンセル
+#define IDC_PICK_RED                1023
+#define IDC_PICK_GREEN              1024
+#define IDC_PICK_BLUE               1025
+#define IDC_PICK_SWATCH             1026  // made when the picker opens
+#define IDC_PICK_HUE_BAR            1027
+#define IDC_PICK_SATURATION_BAR     1028
+#define IDC_PICK_LIGHTNESS_BAR      1029
+
+// Controls of the behaviour page
+#define IDC_FIRST_WEEKDAY           1030
+#define IDC_BAR_START               1031
+#define IDC_BAR_END                 1032
+
+// Buttons "変更" of the background page (1033-1039) and of the text colour
+// page (1040-1045, 1061), one per row; the rows' swatches (1047-1059, 1062)
+// are made by the pages
+#define IDC_CHANGE_BASE_BG          1033
+#define IDC_CHANGE_WEEK_BG_TOP      1034
+#define IDC_CHANGE_WEEK_BG_BTM      1035
+#define IDC_CHANGE_DAY_BG_TOP       1036
+#define IDC_CHANGE_DAY_BG_BTM       1037
+#define IDC_CHANGE_TODAY_BG_TOP     1038
+#define IDC_CHANGE_TODAY_BG_BTM     1039
+#define IDC_CHANGE_WEEKDAY_FG       1040
+#define IDC_CHANGE_SATURDAY_FG      1041
+#define IDC_CHANGE_SUNDAY_FG        1042
+#define IDC_CHANGE_HOLIDAY_FG       1043
+#define IDC_CHANGE_DAY_INFO_FG      1044
+#define IDC_CHANGE_CURSOR           1045
+#define IDC_CHANGE_HEADING_FG       1061
+
+// Controls of the category page
+#define IDC_CHANGE_CATEGORY         1046  // 変更 under the list
+#define IDC_CATEGORY_LIST           1060  // made by the page
+#define IDC_CHANGE_DEFAULT_COLOUR   1063  // 変更 beside 未設定時の色
+#define IDC_DEFAULT_COLOUR_SWATCH   1064  // made by the page
 
 // Controls of the jump dialog (its buttons are IDOK "ジャンプ" and IDCANCEL)
 #define IDC_JUMP_DATE               1065

@@ -23,19 +23,21 @@ ALLOWED = {
     "calendar": ["base", "settings"],
     "store": ["base", "platform", "platform/pim", "settings", "calendar", "res"],
     "render": ["base", "platform", "settings", "calendar", "res"],
-    "app": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render", "res"],
+    "dialogs": ["base", "platform", "platform/shell", "settings", "calendar", "render", "res"],
+    "app": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render", "res",
+            "dialogs"],
     "weekview": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render",
-                 "res", "app"],
+                 "res", "dialogs", "app"],
     "program": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render",
-                "res", "app", "weekview"],
+                "res", "dialogs", "app", "weekview"],
     "tools": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render", "res",
-              "app"],
+              "dialogs", "app"],
 }
 LIBRARIES = {
     "mvbase": "base", "mvplatform": "platform", "mvpim": "platform/pim", "mvshell": "platform/shell",
     "mvscreens": "platform/appointment_screens",
     "mvres": "res", "mvsettings": "settings", "mvcalendar": "calendar", "mvstore": "store",
-    "mvrender": "render", "mvapp": "app", "mvweekview": "weekview",
+    "mvrender": "render", "mvdialogs": "dialogs", "mvapp": "app", "mvweekview": "weekview",
 }
 SOURCE = re.compile(r"\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -1,0 +1,1 @@
+#include "dialogs/colour_model.h"
