@@ -7,6 +7,7 @@
 #include "base/handles.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
+#include "dialogs/settings_sheet.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
 #include "render/image_lists.h"
@@ -258,8 +259,16 @@ void openWeekWindow(HWND window)
     ShowWindow(window, SW_HIDE);
 }
 
-// The commands of the menus and the buttons; the settings sheet comes with
-// its own window.
+// "設定": the sheet, then the month again in whatever it changed, the cursor
+// on the same day (a new first weekday puts every day in another cell).
+void openSettings(HWND window)
+{
+    openSettingsSheet(window, appInstance);
+    goToDate(monthGrid.cursor, monthGrid.displayedMonth, false, 0);
+    repaint(window);
+}
+
+// The commands of the menus and the buttons.
 bool onCommand(HWND window, UINT command)
 {
     switch (runAppointmentCommand(window, dayList, false, mainMenuBar, command)) {
@@ -300,6 +309,9 @@ bool onCommand(HWND window, UINT command)
     case IDM_JUMP_NEXT_YEAR:
         nextYear(window, false);
         repaint(window);
+        return true;
+    case IDM_SETTINGS:
+        openSettings(window);
         return true;
     case IDM_EXIT:
         SendMessageW(window, WM_CLOSE, 0, 0);

@@ -8,6 +8,7 @@
 #include "base/handles.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
+#include "dialogs/settings_sheet.h"
 #include "render/backgrounds.h"
 #include "render/day_info.h"
 #include "render/image_lists.h"
@@ -236,6 +237,15 @@ void afterStoreCommand(HWND window)
     renderAndRepaint(window);
 }
 
+// "設定": the sheet, then the week again in whatever it changed, on the same
+// day.
+void openSettings(HWND window)
+{
+    openSettingsSheet(window, appInstance);
+    goToDate(monthGrid.cursor, monthGrid.displayedMonth, true, 0);
+    renderAndRepaint(window);
+}
+
 void jumpToChosenDate(HWND window)
 {
     const int cursor = monthGrid.cursor;
@@ -301,6 +311,9 @@ bool onCommand(HWND window, UINT command)
         return true;
     case IDM_JUMP_DATE:
         jumpToChosenDate(window);
+        return true;
+    case IDM_SETTINGS:
+        openSettings(window);
         return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include "platform/program_folder.h"
 #include "platform/shell/aygshell.h"
 #include "tests/pim/store_fixture.h"
+#include "tests/support/dialog_script.h"
 #include "tools/bitmap_file.h"
 
 #include <windows.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+using namespace dialogscript;
 using namespace pimtest;
 using pim::resultOk;
 
@@ -43,139 +45,6 @@ void pump()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-}
-
-// ---- The script that plays the person ----
-
-using Step = std::function<bool()>;  // true when done
-std::deque<Step> script;
-int scriptTicks = 0;
-bool scriptTimedOut = false;
-const int mostTicks = 300;  // 15 seconds at 50 ms
-
-struct Found {
-    const wchar_t* title;
-    HWND window;
-};
-
-BOOL CALLBACK findDialog(HWND window, LPARAM param)
-{
-    auto& found = *reinterpret_cast<Found*>(param);
-    wchar_t name[16] = {}, text[64] = {};
-    GetClassNameW(window, name, 16);
-    GetWindowTextW(window, text, 64);
-    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window) && lstrcmpW(text, found.title) == 0) {
-        found.window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The thread's dialog of that title while it is shown.
-HWND shownDialog(const wchar_t* title)
-{
-    Found found{title, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&found));
-    return found.window;
-}
-
-BOOL CALLBACK cancelDialog(HWND window, LPARAM)
-{
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window))
-        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-}
-
-// What the thread showed when the script gave up: its dialogs and where
-// the keys went.
-std::string whatWasShown;
-
-BOOL CALLBACK describeDialog(HWND window, LPARAM)
-{
-    wchar_t name[16] = {}, text[64] = {};
-    GetClassNameW(window, name, 16);
-    GetWindowTextW(window, text, 64);
-    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window))
-        whatWasShown += " dialog \"" + toUtf8(text) + "\"" + (IsWindowEnabled(window) ? "" : " (disabled)");
-    return TRUE;
-}
-
-void describeThread()
-{
-    whatWasShown.clear();
-    EnumThreadWindows(GetCurrentThreadId(), describeDialog, 0);
-    HWND focus = GetFocus();
-    whatWasShown += "; focus " + std::to_string(focus ? GetDlgCtrlID(focus) : 0) + ", active "
-                    + (GetActiveWindow() ? "ours" : "none") + ", foreground "
-                    + (GetForegroundWindow() == GetActiveWindow() ? "ours" : "another");
-}
-
-void CALLBACK playScript(HWND, UINT, UINT_PTR, DWORD)
-{
-    // The clock runs on after the last step too: a screen that stays open
-    // when the script thought it closed ends the test all the same.
-    if (++scriptTicks > mostTicks && !scriptTimedOut) {
-        // Whatever is open goes, so that the test ends instead of waiting.
-        describeThread();
-        scriptTimedOut = true;
-        script.clear();
-        script.push_back([] {
-            EnumThreadWindows(GetCurrentThreadId(), cancelDialog, 0);
-            return false;
-        });
-    }
-    if (script.empty())
-        return;
-    Step step = script.front();
-    if (step())
-        script.pop_front();
-}
-
-// Runs `action` (a call that opens the screens) while the script plays.
-pim::HResult playing(std::vector<Step> steps, const std::function<pim::HResult()>& action)
-{
-    script.assign(steps.begin(), steps.end());
-    scriptTicks = 0;
-    scriptTimedOut = false;
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, playScript);
-    pim::HResult hr = action();
-    KillTimer(nullptr, timer);
-    EXPECT_FALSE(scriptTimedOut) << "the screens did not come as the script expected:" << whatWasShown;
-    EXPECT_TRUE(script.empty() || scriptTimedOut) << script.size() << " steps were not played";
-    script.clear();
-    return hr;
-}
-
-// A step on the dialog of that title, once it is up and takes input. The
-// test programs share one display: another one's window may have taken the
-// activation (and with it this thread's focus) since the last step, so the
-// dialog is made active again first, as the device, with one program on
-// its screen, would have left it; the dialog gives the focus back to the
-// control that had it.
-Step on(const wchar_t* title, std::function<void(HWND)> act)
-{
-    return [title, act] {
-        HWND dialog = shownDialog(title);
-        if (!dialog || !IsWindowEnabled(dialog))
-            return false;
-        if (GetActiveWindow() != dialog)
-            SetActiveWindow(dialog);
-        act(dialog);
-        return true;
-    };
-}
-
-void press(HWND dialog, int id)
-{
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-void postKey(HWND target, UINT key)
-{
-    PostMessageW(target, WM_KEYDOWN, key, 1);
-    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
 std::wstring textOf(HWND dialog, int id)

@@ -1,1 +1,408 @@
+// The settings sheet driven as a person would: it opens over a window that
+// is the device screen, a script fills its pages, runs the colour picker and
+// presses the soft keys, and the test looks at the stored settings, the two
+// files and the background pictures afterwards.
+#include "dialogs/settings_sheet.h"
+
+#include "base/code_pages.h"
+#include "dialogs/working_copy.h"
+#include "platform/device_screen.h"
+#include "platform/pim_volume.h"
+#include "platform/shell/aygshell.h"
+#include "render/backgrounds.h"
+#include "res/resource.h"
+#include "settings/category_list.h"
+#include "settings/settings.h"
+#include "tests/render/render_probe.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/scratch_folder.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace dialogscript;
+
+namespace {
+
+const wchar_t ownerClass[] = L"SheetTestOwner";
+const wchar_t sheetTitle[] = L"設定";
+const wchar_t pickerTitle[] = L"ダイアログ";
+const wchar_t errorTitle[] = L"エラー";
+
+enum Page { behaviourPage, backgroundPage, textColourPage, categoryPage, aboutPage };
+
+void pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND pageOf(HWND sheet, Page page)
+{
+    return PropSheet_IndexToHwnd(sheet, page);
+}
+
+// The page's tab chosen, as a tap on it does.
+HWND showPage(HWND sheet, Page page)
+{
+    PropSheet_SetCurSel(sheet, nullptr, page);
+    HWND shown = pageOf(sheet, page);
+    UpdateWindow(shown);
+    return shown;
+}
+
+// A step on one page of the sheet, its tab chosen first.
+Step onPage(Page page, std::function<void(HWND)> act)
+{
+    return on(sheetTitle, [page, act](HWND sheet) { act(showPage(sheet, page)); });
+}
+
+// The sheet's soft keys, pressed as the hardware keys come.
+Step pressOk()
+{
+    return on(sheetTitle, [](HWND sheet) { postKey(sheet, VK_F1); });
+}
+
+Step pressCancel()
+{
+    return on(sheetTitle, [](HWND sheet) { postKey(sheet, VK_F2); });
+}
+
+// "変更" of a page: the picker opens from the button's own message.
+Step pressChange(Page page, int button)
+{
+    return onPage(page, [button](HWND p) { press(p, button); });
+}
+
+// The picker, given a colour by its red, green and blue fields, confirmed.
+Step pickRgb(COLORREF colour)
+{
+    return on(pickerTitle, [colour](HWND picker) {
+        const int ids[] = {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE};
+        const BYTE parts[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+        for (int i = 0; i < 3; ++i) {
+            SetFocus(GetDlgItem(picker, ids[i]));
+            SetDlgItemInt(picker, ids[i], parts[i], FALSE);
+        }
+        SetFocus(GetDlgItem(picker, IDC_PICK_HUE));
+        press(picker, IDC_PICK_CONFIRM);
+    });
+}
+
+// Waits until no dialog of that title is shown.
+Step closed(const wchar_t* title)
+{
+    return [title] { return shownDialog(title) == nullptr; };
+}
+
+// A step that only looks.
+Step check(std::function<void(HWND)> look)
+{
+    return on(sheetTitle, std::move(look));
+}
+
+// The colour of a swatch control's picture at its centre (the pictures reach
+// their controls when the page paints).
+COLORREF swatchColour(HWND page, int id)
+{
+    auto image = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(page, id, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    if (!image)
+        return CLR_INVALID;
+    Pixels pixels(image);
+    return pixels.at(pixels.width() / 2, pixels.height() / 2);
+}
+
+// The user's colour file, in the code page the program writes it in.
+const std::string colourFile = encodeText(L"仕事,10,20,30;\r\n個人,40,50,60;\r\n", codePageShiftJis);
+
+class SettingsSheetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(SHInitExtraControls());
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = ownerProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        windowClass.lpszClassName = ownerClass;
+        ASSERT_TRUE(RegisterClassW(&windowClass));
+    }
+
+    void SetUp() override
+    {
+        setDefaultSettings();
+        folder.makeFolder(L"pim");
+        folder.write(L"pim\\categories.txt", "1\t仕事\n2\t個人\n3\t休日\n");
+        restoreFiles();
+        ASSERT_TRUE(mountPimFolder());
+        owner = CreateWindowExW(0, ownerClass, L"Mirovele", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(owner, nullptr);
+        pump();
+        buildBackgrounds(owner);
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(owner);
+        pump();
+        unmountPimFolder();
+        freeCategoryList();
+    }
+
+    // Opens the sheet and plays the script in it; the files are looked at
+    // afterwards.
+    void run(std::vector<Step> steps)
+    {
+        brushBefore = baseBrush;
+        playing(std::move(steps), [this] {
+            openSettingsSheet(owner, GetModuleHandleW(nullptr));
+            return 0;
+        });
+    }
+
+    // The colour file as the user left it, and no settings file yet.
+    void restoreFiles()
+    {
+        DeleteFileW(folder.file(L"Mirovele.config").c_str());
+        folder.write(L"catcol.config", colourFile);
+    }
+    bool written() const { return folder.exists(L"Mirovele.config") || folder.read(L"catcol.config") != colourFile; }
+    bool bothWritten() const { return folder.exists(L"Mirovele.config") && folder.read(L"catcol.config") != colourFile; }
+    bool rebuilt() const { return baseBrush != brushBefore; }
+
+    ScratchFolder folder;
+    HWND owner = nullptr;
+    HBRUSH brushBefore = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsSheetTest, OkWithoutChangesStoresAndWritesNothing)
+{
+    const SettingsRecord before = Settings;
+    run({check([](HWND sheet) {
+             // Five pages, all made with the sheet, the device screen covered,
+             // the soft keys under it.
+             EXPECT_EQ(TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet)), 5);
+             EXPECT_NE(pageOf(sheet, aboutPage), nullptr);
+             RECT frame, screen = deviceScreenRect();
+             GetWindowRect(sheet, &frame);
+             EXPECT_TRUE(EqualRect(&frame, &screen));
+             HWND bar = SHFindMenuBar(sheet);
+             ASSERT_NE(bar, nullptr);
+             wchar_t label[16] = {};
+             TBBUTTONINFOW info = {};
+             info.cbSize = sizeof info;
+             info.dwMask = TBIF_TEXT | TBIF_BYINDEX;
+             info.pszText = label;
+             info.cchText = 16;
+             SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info));
+             EXPECT_STREQ(label, L"キャンセル");
+             // The behaviour page shows the stored values.
+             HWND page = pageOf(sheet, behaviourPage);
+             EXPECT_EQ(SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_GETCURSEL, 0, 0), 0);
+             EXPECT_EQ(GetDlgItemInt(page, IDC_BAR_START, nullptr, FALSE), 8u);
+             EXPECT_EQ(GetDlgItemInt(page, IDC_BAR_END, nullptr, FALSE), 20u);
+         }),
+         pressOk()});
+    EXPECT_EQ(Settings, before);
+    EXPECT_FALSE(written());
+    EXPECT_FALSE(rebuilt());
+    EXPECT_TRUE(workingCategoryColours.empty());
+}
+
+// What the behaviour page takes: a weekday and two hours of the day, the
+// start before the end. Refused hours keep the sheet open with a message.
+TEST_F(SettingsSheetTest, BehaviourPageTakesWholeHoursWithTheStartFirst)
+{
+    struct Case {
+        int weekday;
+        const wchar_t* start;
+        const wchar_t* end;
+        bool taken;
+        BYTE storedStart, storedEnd;
+    } cases[] = {
+        {1, L"7", L"21", true, 7, 21},
+        {0, L"", L"20", true, 0, 20},
+        {6, L"0", L"23", true, 0, 23},
+        {0, L"8", L"8", false, 8, 20},
+        {0, L"21", L"7", false, 8, 20},
+        {0, L"24", L"20", false, 8, 20},
+        {0, L"8", L"99", false, 8, 20},
+        {0, L"8", L"256", false, 8, 20},  // its low eight bits would be 0
+    };
+    for (const Case& c : cases) {
+        setDefaultSettings();
+        Settings.TimeBarBg = RGB(1, 2, 3);
+        Settings.MDayCellWidth = 33;
+        Settings.FSYotei = 12;
+        Settings.BaseFontName = L"IPAGothic";
+        const SettingsRecord before = Settings;
+        std::wstring message;
+        std::vector<Step> steps = {onPage(behaviourPage,
+                                          [&c](HWND page) {
+                                              SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, c.weekday, 0);
+                                              SetDlgItemTextW(page, IDC_BAR_START, c.start);
+                                              SetDlgItemTextW(page, IDC_BAR_END, c.end);
+                                          }),
+                                   pressOk()};
+        if (!c.taken) {
+            steps.push_back(on(errorTitle, [&message](HWND box) {
+                wchar_t text[256] = {};
+                GetDlgItemTextW(box, 0xFFFF, text, 256);
+                message = text;
+                press(box, IDOK);
+            }));
+            steps.push_back(closed(errorTitle));
+            // Still open, on the behaviour page, until cancelled.
+            steps.push_back(check([](HWND sheet) { EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, behaviourPage)); }));
+            steps.push_back(pressCancel());
+        }
+        run(std::move(steps));
+
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        if (c.taken) {
+            EXPECT_EQ(Settings.FirstDayWeek, c.weekday);
+            EXPECT_EQ(Settings.BarStartTime, c.storedStart);
+            EXPECT_EQ(Settings.BarEndTime, c.storedEnd);
+            EXPECT_TRUE(bothWritten());
+            EXPECT_TRUE(rebuilt());
+            // Nothing the sheet has no control for was touched.
+            SettingsRecord expected = before;
+            expected.FirstDayWeek = static_cast<BYTE>(c.weekday);
+            expected.BarStartTime = c.storedStart;
+            expected.BarEndTime = c.storedEnd;
+            EXPECT_EQ(Settings, expected);
+        } else {
+            EXPECT_EQ(Settings, before);
+            EXPECT_FALSE(written());
+            EXPECT_NE(message.find(L"0から23"), std::wstring::npos);
+        }
+        restoreFiles();
+    }
+}
+
+TEST_F(SettingsSheetTest, CancelDropsEveryEditAndTheNextOpeningShowsTheStoredValues)
+{
+    const SettingsRecord before = Settings;
+    run({onPage(behaviourPage,
+                [](HWND page) {
+                    SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, 3, 0);
+                    SetDlgItemTextW(page, IDC_BAR_START, L"6");
+                }),
+         pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(1, 2, 3)), closed(pickerTitle),
+         onPage(backgroundPage, [](HWND page) { EXPECT_EQ(swatchColour(page, 1047), RGB(1, 2, 3)); }),
+         pressChange(categoryPage, IDC_CHANGE_DEFAULT_COLOUR), pickRgb(RGB(4, 5, 6)), closed(pickerTitle),
+         pressCancel()});
+    EXPECT_EQ(Settings, before);
+    EXPECT_FALSE(written());
+    EXPECT_FALSE(rebuilt());
+
+    run({check([](HWND sheet) {
+             HWND page = pageOf(sheet, behaviourPage);
+             EXPECT_EQ(SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_GETCURSEL, 0, 0), 0);
+             EXPECT_EQ(GetDlgItemInt(page, IDC_BAR_START, nullptr, FALSE), 8u);
+             EXPECT_EQ(swatchColour(showPage(sheet, backgroundPage), 1047), Settings.BaseBg);
+             EXPECT_EQ(swatchColour(showPage(sheet, categoryPage), IDC_DEFAULT_COLOUR_SWATCH), Settings.YoteiDefFg);
+         }),
+         pressCancel()});
+}
+
+TEST_F(SettingsSheetTest, AColourPickedAndConfirmedIsStoredOnOk)
+{
+    const COLORREF cursor = RGB(0, 128, 255);
+    run({pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(200, 100, 50)), closed(pickerTitle),
+         // A colour changed on the text page stays while other tabs show.
+         pressChange(textColourPage, IDC_CHANGE_CURSOR), pickRgb(cursor), closed(pickerTitle),
+         check([](HWND sheet) { showPage(sheet, backgroundPage); }),
+         onPage(textColourPage, [cursor](HWND page) { EXPECT_EQ(swatchColour(page, 1059), cursor); }),
+         pressOk()});
+    EXPECT_EQ(Settings.BaseBg, RGB(200, 100, 50));
+    EXPECT_EQ(Settings.Cursor, cursor);
+    EXPECT_TRUE(folder.exists(L"Mirovele.config"));
+    EXPECT_NE(folder.read(L"Mirovele.config").find("BaseBg =\"200,100,50\""), std::string::npos);
+    EXPECT_TRUE(rebuilt());
+}
+
+TEST_F(SettingsSheetTest, AColourChangedBackBeforeOkIsNoChange)
+{
+    const COLORREF stored = Settings.DayBgBtm;
+    run({pressChange(backgroundPage, IDC_CHANGE_DAY_BG_BTM), pickRgb(RGB(9, 9, 9)), closed(pickerTitle),
+         pressChange(backgroundPage, IDC_CHANGE_DAY_BG_BTM), pickRgb(stored), closed(pickerTitle),
+         // The picker cancelled changes nothing either.
+         pressChange(backgroundPage, IDC_CHANGE_TODAY_BG_TOP),
+         on(pickerTitle, [](HWND picker) {
+             SetDlgItemInt(picker, IDC_PICK_RED, 1, FALSE);
+             press(picker, IDC_PICK_CANCEL);
+         }),
+         closed(pickerTitle), pressOk()});
+    EXPECT_FALSE(written());
+    EXPECT_FALSE(rebuilt());
+}
+
+// The category page: one row per category, a colour picked for the selected
+// row; with none selected the button says so instead.
+TEST_F(SettingsSheetTest, ACategoryColourChangedWritesBothFiles)
+{
+    std::wstring message;
+    run({onPage(categoryPage,
+                [](HWND page) {
+                    HWND list = GetDlgItem(page, IDC_CATEGORY_LIST);
+                    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+                    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+                    press(page, IDC_CHANGE_CATEGORY);
+                }),
+         on(L"カテゴリ色", [&message](HWND box) {
+             wchar_t text[256] = {};
+             GetDlgItemTextW(box, 0xFFFF, text, 256);
+             message = text;
+             press(box, IDOK);
+         }),
+         closed(L"カテゴリ色"),
+         onPage(categoryPage,
+                [](HWND page) {
+                    SendDlgItemMessageW(page, IDC_CATEGORY_LIST, LB_SETCURSEL, 1, 0);
+                    press(page, IDC_CHANGE_CATEGORY);
+                }),
+         pickRgb(RGB(70, 80, 90)), closed(pickerTitle),
+         onPage(categoryPage,
+                [](HWND page) {
+                    EXPECT_EQ(SendDlgItemMessageW(page, IDC_CATEGORY_LIST, LB_GETCURSEL, 0, 0), LB_ERR);
+                    EXPECT_EQ(workingCategoryColours.at(1).colour, RGB(70, 80, 90));
+                }),
+         pressOk()});
+    EXPECT_NE(message.find(L"選んで"), std::wstring::npos);
+    ASSERT_EQ(categoryColours.size(), 3u);
+    EXPECT_EQ(categoryColours[0].colour, RGB(10, 20, 30));
+    EXPECT_EQ(categoryColours[1].colour, RGB(70, 80, 90));
+    EXPECT_NE(folder.read(L"catcol.config").find(encodeText(L"個人,70,80,90;", codePageShiftJis)), std::string::npos);
+    EXPECT_TRUE(bothWritten());
+    EXPECT_TRUE(rebuilt());
+}
+
+TEST_F(SettingsSheetTest, WithoutCategoriesTheOtherPagesStillCommit)
+{
+    folder.write(L"pim\\categories.txt", "");
+    run({onPage(categoryPage,
+                [](HWND page) { EXPECT_EQ(SendDlgItemMessageW(page, IDC_CATEGORY_LIST, LB_GETCOUNT, 0, 0), 0); }),
+         pressChange(categoryPage, IDC_CHANGE_DEFAULT_COLOUR), pickRgb(RGB(1, 1, 1)), closed(pickerTitle),
+         onPage(behaviourPage, [](HWND page) { SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, 1, 0); }),
+         pressOk()});
+    EXPECT_EQ(Settings.YoteiDefFg, RGB(1, 1, 1));
+    EXPECT_EQ(Settings.FirstDayWeek, 1);
+    EXPECT_TRUE(folder.exists(L"Mirovele.config"));
+}

@@ -66,6 +66,11 @@ Press askGesture(HWND window, POINT point)
     info.hwndClient = window;
     info.ptDown = point;
     info.dwFlags = SHRG_RETURNCMD;
+    // The pointer is where the stylus went down, as with a real press: the
+    // window system reports a move to wherever it is when the hold begins.
+    POINT screen = point;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
     DWORD start = GetTickCount();
     DWORD answer = SHRecognizeGesture(&info);
     return {window, point, answer, GetTickCount() - start};

@@ -1,0 +1,95 @@
+#include "dialogs/behaviour_page.h"
+
+#include "dialogs/working_copy.h"
+#include "res/resource.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+
+namespace {
+
+const wchar_t* const weekdayNames[] = {L"日", L"月", L"火", L"水", L"木", L"金", L"土"};
+
+const int lastHour = 23;
+
+const wchar_t hoursMessage[] =
+    L"タイムバーの時刻は0から23までの数字で入力し、開始時刻を終了時刻より前にしてください。";
+
+void showHour(HWND page, int id, BYTE hour)
+{
+    wchar_t text[3];
+    std::swprintf(text, 3, L"%d", hour);
+    SetDlgItemTextW(page, id, text);
+}
+
+// The hour typed into an edit: up to five digits, an empty field being 0;
+// nothing when the text is not a whole hour of the day.
+std::optional<BYTE> typedHour(HWND page, int id)
+{
+    wchar_t text[6] = {};
+    GetDlgItemTextW(page, id, text, 6);
+    int hour = 0;
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c < L'0' || *c > L'9')
+            return std::nullopt;
+        hour = hour * 10 + (*c - L'0');
+    }
+    if (hour > lastHour)
+        return std::nullopt;
+    return static_cast<BYTE>(hour);
+}
+
+void initialise(HWND page)
+{
+    HWND weekdays = GetDlgItem(page, IDC_FIRST_WEEKDAY);
+    for (const wchar_t* name : weekdayNames)
+        SendMessageW(weekdays, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(weekdays, CB_SETCURSEL, workingSettings.FirstDayWeek, 0);
+    showHour(page, IDC_BAR_START, workingSettings.BarStartTime);
+    showHour(page, IDC_BAR_END, workingSettings.BarEndTime);
+}
+
+// OK: the page's values into the working copy. Hours the views cannot divide
+// the bar by are refused and the sheet stays open on this page.
+LRESULT apply(HWND page)
+{
+    std::optional<BYTE> start = typedHour(page, IDC_BAR_START);
+    std::optional<BYTE> end = typedHour(page, IDC_BAR_END);
+    if (!start || !end || *start >= *end) {
+        MessageBoxW(GetParent(page), hoursMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(page, start && !end ? IDC_BAR_END : IDC_BAR_START));
+        return PSNRET_INVALID;
+    }
+    // No weekday is selected only when the stored one named none; the views
+    // then start on Sunday.
+    LRESULT selected = SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_GETCURSEL, 0, 0);
+    workingSettings.FirstDayWeek = selected >= 0 && selected < 7 ? static_cast<BYTE>(selected) : 0;
+    workingSettings.BarStartTime = *start;
+    workingSettings.BarEndTime = *end;
+    if (workingSettings.FirstDayWeek != Settings.FirstDayWeek || workingSettings.BarStartTime != Settings.BarStartTime ||
+        workingSettings.BarEndTime != Settings.BarEndTime)
+        settingsChanged = true;
+    return PSNRET_NOERROR;
+}
+
+} // namespace
+
+INT_PTR CALLBACK behaviourPageProc(HWND page, UINT message, WPARAM, LPARAM lParam)
+{
+    try {
+        switch (message) {
+        case WM_INITDIALOG:
+            initialise(page);
+            return TRUE;
+        case WM_NOTIFY:
+            if (reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY)
+                SetWindowLongPtrW(page, DWLP_MSGRESULT, apply(page));
+            return TRUE;
+        }
+    } catch (...) {
+    }
+    return FALSE;
+}

@@ -1,0 +1,132 @@
+#include "dialogs/settings_sheet.h"
+
+#include "dialogs/behaviour_page.h"
+#include "dialogs/category_page.h"
+#include "dialogs/colour_pages.h"
+#include "dialogs/working_copy.h"
+#include "platform/shell/aygshell.h"
+#include "platform/shell/property_sheet.h"
+#include "render/backgrounds.h"
+#include "res/resource.h"
+#include "settings/category_list.h"
+#include "settings/colour_file.h"
+#include "settings/settings_file.h"
+
+#include <commctrl.h>
+
+namespace {
+
+const int sheetVersion = 0x020E;
+
+const wchar_t saveFailedMessage[] =
+    L"設定ファイルを保存できませんでした。変更した設定は、プログラムを終了するまで有効です。";
+
+// The program's instance and the soft keys' menu while the sheet runs.
+HINSTANCE sheetInstance = nullptr;
+HMENU sheetMenu = nullptr;
+
+INT_PTR CALLBACK aboutPageProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+struct PageKind {
+    const wchar_t* title;
+    int dialog;
+    DLGPROC procedure;
+};
+
+const PageKind pageKinds[] = {
+    {L"動作", IDD_BEHAVIOUR_PAGE, behaviourPageProc},
+    {L"背景色", IDD_BACKGROUND_PAGE, backgroundPageProc},
+    {L"文字色", IDD_TEXT_COLOUR_PAGE, textColourPageProc},
+    {L"カテゴリ色", IDD_CATEGORY_PAGE, categoryPageProc},
+    {L"About", IDD_ABOUT_PAGE, aboutPageProc},
+};
+const int pageCount = 5;
+
+// Runs the sheet; false when it could not be made, which counts as Cancel.
+bool runSheet(HWND parent, HINSTANCE instance)
+{
+    HPROPSHEETPAGE pages[pageCount] = {};
+    int made = 0;
+    for (const PageKind& kind : pageKinds) {
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE | PSP_PREMATURE;
+        page.hInstance = instance;
+        page.pszTemplate = MAKEINTRESOURCEW(kind.dialog);
+        page.pfnDlgProc = kind.procedure;
+        page.pszTitle = kind.title;
+        page.lParam = 0;
+        pages[made] = CreatePropertySheetPageW(&page);
+        if (!pages[made])
+            break;
+        ++made;
+    }
+    if (made < pageCount) {
+        for (int i = 0; i < made; ++i)
+            DestroyPropertySheetPage(pages[i]);
+        return false;
+    }
+    PROPSHEETHEADERW header = {};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_USECALLBACK | PSH_MAXIMIZE;
+    header.hwndParent = parent;
+    header.hInstance = instance;
+    header.pszCaption = L"設定";
+    header.nPages = pageCount;
+    header.nStartPage = 0;
+    header.phpage = pages;
+    header.pfnCallback = sheetCallback;
+    // The sheet owns the pages from here, made or not.
+    const INT_PTR result = devicePropertySheet(&header);
+    return result >= 0;
+}
+
+} // namespace
+
+int CALLBACK sheetCallback(HWND sheet, UINT message, LPARAM)
+{
+    switch (message) {
+    case PSCB_INITIALIZED: {
+        sheetMenu = LoadMenuW(sheetInstance, MAKEINTRESOURCEW(IDR_SHEET_MENU));
+        SHMENUBARINFO bar = {};
+        bar.cbSize = 36;
+        bar.hwndParent = sheet;
+        bar.dwFlags = SHCMBF_HMENU;
+        bar.nToolBarId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(sheetMenu));
+        bar.hInstRes = sheetInstance;
+        SHCreateMenuBar(&bar);
+        return 0;
+    }
+    case PSCB_GETVERSION:
+        return sheetVersion;
+    }
+    return 0;
+}
+
+void openSettingsSheet(HWND parent, HINSTANCE instance)
+{
+    sheetInstance = instance;
+    // The category database may have changed since start-up (the editor
+    // adds categories); what it cannot give leaves the list as it is left.
+    readCategoryList();
+    settingsChanged = false;
+    beginSettingsEdit();
+    runSheet(parent, instance);
+    if (settingsChanged) {
+        commitSettingsEdit();
+        const bool coloursWritten = writeCategoryColours();
+        const bool settingsWritten = saveSettings();
+        buildBackgrounds(parent);
+        settingsChanged = false;
+        if (!coloursWritten || !settingsWritten)
+            MessageBoxW(parent, saveFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+    }
+    endSettingsEdit();
+    if (sheetMenu)
+        DestroyMenu(sheetMenu);
+    sheetMenu = nullptr;
+    sheetInstance = nullptr;
+}
