@@ -98,21 +98,18 @@ mirovel_ensure_locale() {
     fi
 }
 
-# The mark of a finished prefix; a new recipe gets a new mark.
-mirovel_prefix_ready=.mirovel-ready-2
-
 # The prefix for a screen resolution (96 unless told otherwise).
 mirovel_prefix_dir() { printf '%s/prefix-%s' "$MIROVEL_WINE" "${1:-96}"; }
 
-# Creates the prefix for a resolution when it is missing or was made by an
-# older recipe: Japanese fonts in place of the Windows ones, the resolution,
-# frames drawn by Wine, and no crash dialog that would hold a test run. Every step must succeed; a prefix that failed half-way is
+# Creates the prefix for a resolution when it is missing: Japanese fonts in
+# place of the Windows ones, the resolution, and no crash dialog that would
+# hold a test run. Every step must succeed; a prefix that failed half-way is
 # removed, never marked ready, so that the next run makes it again. The
 # steps' output goes to build/wine/prefix-DPI.log.
 mirovel_ensure_prefix() {
     local dpi=${1:-96} dir log
     dir=$(mirovel_prefix_dir "$dpi")
-    [ -f "$dir/$mirovel_prefix_ready" ] && return 0
+    [ -f "$dir/.mirovel-ready" ] && return 0
     mirovel_log "mirovel: creating the Wine prefix for $dpi dpi (once)"
     mirovel_discard_prefix "$dir"
     mkdir -p "$dir" || return 1
@@ -123,7 +120,7 @@ mirovel_ensure_prefix() {
         mirovel_log "mirovel: the Wine prefix for $dpi dpi was not made; removed it (output: $log)"
         return 1
     fi
-    touch "$dir/$mirovel_prefix_ready"
+    touch "$dir/.mirovel-ready"
 }
 
 # Ends whatever still runs in a prefix and removes it.
@@ -161,11 +158,6 @@ mirovel_make_prefix() {
         mirovel_prefix_reg "$log" "$replacements" "$font" REG_SZ IPAGothic || return 1
     done
     mirovel_prefix_reg "$log" 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0 || return 1
-    # Wine draws the windows' frames itself rather than handing them to a
-    # window manager: with none running (Xvfb) the frames and captions were
-    # not drawn at all, and every window that closed waited two seconds for
-    # a manager to withdraw it.
-    mirovel_prefix_reg "$log" 'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N || return 1
     mirovel_prefix_reg "$log" 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD "$dpi" || return 1
     mirovel_prefix_reg "$log" 'HKCC\Software\Fonts' LogPixels REG_DWORD "$dpi" || return 1
     mirovel_prefix_step "$log" "wineserver -w (writing the registry)" wineserver -w || return 1

@@ -226,72 +226,80 @@ TEST_F(SettingsSheetTest, OkWithoutChangesStoresAndWritesNothing)
 }
 
 // What the behaviour page takes: a weekday and two hours of the day, the
-// start before the end. Refused hours keep the sheet open with a message.
+// start before the end. Refused hours keep the sheet open, on this page,
+// with a message; the hours typed next are then taken.
 TEST_F(SettingsSheetTest, BehaviourPageTakesWholeHoursWithTheStartFirst)
 {
-    struct Case {
-        int weekday;
+    struct Hours {
         const wchar_t* start;
         const wchar_t* end;
-        bool taken;
-        BYTE storedStart, storedEnd;
-    } cases[] = {
-        {1, L"7", L"21", true, 7, 21},
-        {0, L"", L"20", true, 0, 20},
-        {6, L"0", L"23", true, 0, 23},
-        {0, L"8", L"8", false, 8, 20},
-        {0, L"21", L"7", false, 8, 20},
-        {0, L"24", L"20", false, 8, 20},
-        {0, L"8", L"99", false, 8, 20},
-        {0, L"8", L"256", false, 8, 20},  // its low eight bits would be 0
     };
-    for (const Case& c : cases) {
+    const Hours refused[] = {
+        {L"8", L"8"}, {L"21", L"7"}, {L"24", L"20"}, {L"8", L"99"},
+        {L"8", L"256"},  // its low eight bits would be 0
+        {L"", L""},
+    };
+    struct Taken {
+        int weekday;
+        Hours typed;
+        BYTE start, end;
+    };
+    const Taken taken[] = {
+        {1, {L"7", L"21"}, 7, 21},
+        {0, {L"", L"20"}, 0, 20},  // a cleared start is midnight
+        {6, {L"00", L"23"}, 0, 23},
+    };
+    for (const Taken& t : taken) {
+        SCOPED_TRACE(testing::Message() << "taken " << (&t - taken));
         setDefaultSettings();
         Settings.TimeBarBg = RGB(1, 2, 3);
         Settings.MDayCellWidth = 33;
         Settings.FSYotei = 12;
         Settings.BaseFontName = L"IPAGothic";
         const SettingsRecord before = Settings;
-        std::wstring message;
-        std::vector<Step> steps = {onPage(behaviourPage,
-                                          [&c](HWND page) {
-                                              SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, c.weekday, 0);
-                                              SetDlgItemTextW(page, IDC_BAR_START, c.start);
-                                              SetDlgItemTextW(page, IDC_BAR_END, c.end);
-                                          }),
-                                   pressOk()};
-        if (!c.taken) {
-            steps.push_back(on(errorTitle, [&message](HWND box) {
-                wchar_t text[256] = {};
-                GetDlgItemTextW(box, 0xFFFF, text, 256);
-                message = text;
-                press(box, IDOK);
-            }));
-            steps.push_back(closed(errorTitle));
-            // Still open, on the behaviour page, until cancelled.
-            steps.push_back(check([](HWND sheet) { EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, behaviourPage)); }));
-            steps.push_back(pressCancel());
+        auto type = [](Hours hours, int weekday) {
+            return onPage(behaviourPage, [hours, weekday](HWND page) {
+                SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, weekday, 0);
+                SetDlgItemTextW(page, IDC_BAR_START, hours.start);
+                SetDlgItemTextW(page, IDC_BAR_END, hours.end);
+            });
+        };
+        std::vector<std::wstring> messages;
+        std::vector<Step> steps;
+        // The refusals once, on a different page each time OK is pressed.
+        if (&t == taken) {
+            for (const Hours& hours : refused) {
+                steps.push_back(type(hours, 3));
+                steps.push_back(check([](HWND sheet) { showPage(sheet, aboutPage); }));
+                steps.push_back(pressOk());
+                steps.push_back(on(errorTitle, [&messages](HWND box) {
+                    wchar_t text[256] = {};
+                    GetDlgItemTextW(box, 0xFFFF, text, 256);
+                    messages.push_back(text);
+                    press(box, IDOK);
+                }));
+                steps.push_back(closed(errorTitle));
+                steps.push_back(check([](HWND sheet) {
+                    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, behaviourPage));
+                    EXPECT_EQ(workingSettings, Settings) << "a refused page changes nothing";
+                }));
+            }
         }
+        steps.push_back(type(t.typed, t.weekday));
+        steps.push_back(pressOk());
         run(std::move(steps));
 
-        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
-        if (c.taken) {
-            EXPECT_EQ(Settings.FirstDayWeek, c.weekday);
-            EXPECT_EQ(Settings.BarStartTime, c.storedStart);
-            EXPECT_EQ(Settings.BarEndTime, c.storedEnd);
-            EXPECT_TRUE(bothWritten());
-            EXPECT_TRUE(rebuilt());
-            // Nothing the sheet has no control for was touched.
-            SettingsRecord expected = before;
-            expected.FirstDayWeek = static_cast<BYTE>(c.weekday);
-            expected.BarStartTime = c.storedStart;
-            expected.BarEndTime = c.storedEnd;
-            EXPECT_EQ(Settings, expected);
-        } else {
-            EXPECT_EQ(Settings, before);
-            EXPECT_FALSE(written());
+        EXPECT_EQ(messages.size(), &t == taken ? std::size(refused) : 0u);
+        for (const std::wstring& message : messages)
             EXPECT_NE(message.find(L"0から23"), std::wstring::npos);
-        }
+        EXPECT_TRUE(bothWritten());
+        EXPECT_TRUE(rebuilt());
+        // Nothing the sheet has no control for was touched.
+        SettingsRecord expected = before;
+        expected.FirstDayWeek = static_cast<BYTE>(t.weekday);
+        expected.BarStartTime = t.start;
+        expected.BarEndTime = t.end;
+        EXPECT_EQ(Settings, expected);
         restoreFiles();
     }
 }
