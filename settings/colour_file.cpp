@@ -9,6 +9,15 @@
 
 const wchar_t categoryColourFileName[] = L"catcol.config";
 
+namespace {
+
+bool shiftJisHas(std::wstring_view character)
+{
+    return representable(character, codePageShiftJis);
+}
+
+} // namespace
+
 void readCategoryColours(bool fallback)
 {
     wchar_t path[MAX_PATH];
@@ -25,5 +34,5 @@ bool writeCategoryColours()
     wchar_t path[MAX_PATH];
     if (!pathBesideProgram(path, MAX_PATH, categoryColourFileName))
         return false;
-    return replaceFileContents(path, encodeText(colourRecordsText(), codePageShiftJis));
+    return replaceFileContents(path, encodeText(colourRecordsText(shiftJisHas), codePageShiftJis));
 }

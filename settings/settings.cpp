@@ -2,36 +2,43 @@
 
 SettingsRecord Settings;
 
+SettingsRecord defaultSettings()
+{
+    SettingsRecord record;
+    record.BaseBg = RGB(255, 250, 205);
+    record.DayBgTop = RGB(255, 255, 255);
+    record.DayBgBtm = RGB(163, 197, 58);
+    record.WeekBgTop = RGB(255, 255, 255);
+    record.WeekBgBtm = RGB(163, 197, 58);
+    record.TodayBgTop = RGB(255, 255, 255);
+    record.TodayBgBtm = RGB(255, 99, 71);
+    record.WeekDayFg = RGB(112, 128, 144);
+    record.SundayFg = RGB(255, 0, 0);
+    record.SatdayFg = RGB(0, 0, 255);
+    record.HolidayFg = RGB(255, 0, 0);
+    record.DayInfFg = RGB(255, 255, 255);
+    record.TimeBarBg = RGB(255, 255, 255);
+    record.Cursor = RGB(255, 99, 71);
+    record.YMHeadFg = RGB(0, 0, 0);
+    record.YoteiDefFg = RGB(128, 0, 0);
+    record.FirstDayWeek = 0;
+    record.BarStartTime = 8;
+    record.BarEndTime = 20;
+    record.MDayCellWidth = 30;
+    record.MDayCellHeight = 21;
+    record.MHeadCellHeight = 14;
+    record.TimeBarHeight = 30;
+    record.FSHead = 8;
+    record.FSMonDay = 10;
+    record.FSTimeBar = 8;
+    record.FSDayInfL = 11;
+    record.FSDayInfS = 8;
+    record.FSYotei = 9;
+    record.BaseFontName = L"Tahoma";
+    return record;
+}
+
 void setDefaultSettings()
 {
-    Settings.BaseBg = RGB(255, 250, 205);
-    Settings.DayBgTop = RGB(255, 255, 255);
-    Settings.DayBgBtm = RGB(163, 197, 58);
-    Settings.WeekBgTop = RGB(255, 255, 255);
-    Settings.WeekBgBtm = RGB(163, 197, 58);
-    Settings.TodayBgTop = RGB(255, 255, 255);
-    Settings.TodayBgBtm = RGB(255, 99, 71);
-    Settings.WeekDayFg = RGB(112, 128, 144);
-    Settings.SundayFg = RGB(255, 0, 0);
-    Settings.SatdayFg = RGB(0, 0, 255);
-    Settings.HolidayFg = RGB(255, 0, 0);
-    Settings.DayInfFg = RGB(255, 255, 255);
-    Settings.TimeBarBg = RGB(255, 255, 255);
-    Settings.Cursor = RGB(255, 99, 71);
-    Settings.YMHeadFg = RGB(0, 0, 0);
-    Settings.YoteiDefFg = RGB(128, 0, 0);
-    Settings.FirstDayWeek = 0;
-    Settings.BarStartTime = 8;
-    Settings.BarEndTime = 20;
-    Settings.MDayCellWidth = 30;
-    Settings.MDayCellHeight = 21;
-    Settings.MHeadCellHeight = 14;
-    Settings.TimeBarHeight = 30;
-    Settings.FSHead = 8;
-    Settings.FSMonDay = 10;
-    Settings.FSTimeBar = 8;
-    Settings.FSDayInfL = 11;
-    Settings.FSDayInfS = 8;
-    Settings.FSYotei = 9;
-    Settings.BaseFontName = L"Tahoma";
+    Settings = defaultSettings();
 }

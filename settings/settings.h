@@ -44,4 +44,6 @@ struct SettingsRecord {
 
 extern SettingsRecord Settings;
 
+// The record as a first start has it.
+SettingsRecord defaultSettings();
 void setDefaultSettings();

@@ -17,6 +17,7 @@
 #include <string>
 
 const wchar_t settingsFileName[] = L"Mirovele.config";
+const std::uint64_t settingsFileLimit = 64 * 1024;
 
 namespace {
 
@@ -52,16 +53,21 @@ void readColours(IXMLDOMNamedNodeMap* attributes)
 
 void readMode(IXMLDOMNamedNodeMap* attributes)
 {
+    const BYTE barStart = Settings.BarStartTime, barEnd = Settings.BarEndTime;
     std::wstring value;
     for (const NumberKey& key : numberKeys) {
         if (!attributeText(attributes, key.key, value))
             continue;
-        if (std::optional<BYTE> number = numberValue(value))
+        if (std::optional<BYTE> number = numberValue(value, key))
             Settings.*key.field = *number;
     }
-    // A name longer than the font description holds could name no font; the
-    // face stays as it was.
-    if (attributeText(attributes, faceNameKey, value) && faceNameFits(value))
+    if (!barHoursFit(Settings.BarStartTime, Settings.BarEndTime)) {
+        Settings.BarStartTime = barStart;
+        Settings.BarEndTime = barEnd;
+    }
+    // A name no font could have (an entity the parser did not load reads as
+    // an empty one) leaves the face as it was.
+    if (attributeText(attributes, faceNameKey, value) && faceNameValid(value))
         Settings.BaseFontName = value;
 }
 
@@ -98,7 +104,8 @@ void readDocument(IXMLDOMDocument* document)
 }
 
 // The face name as XML attribute text: the five special characters and any
-// character Shift_JIS lacks become references, so every name reads back.
+// character Shift_JIS lacks become references, so every valid name
+// (faceNameValid) reads back.
 std::wstring escapedFaceName(const std::wstring& name)
 {
     std::wstring text;
@@ -138,6 +145,24 @@ std::wstring line(const wchar_t* format, ...)
     std::vswprintf(buffer, 512, format, args);
     va_end(args);
     return buffer;
+}
+
+// The record as the file can carry it: a value the reader would not take,
+// which only code can have put there, is replaced by its default.
+SettingsRecord writableSettings()
+{
+    const SettingsRecord defaults = defaultSettings();
+    SettingsRecord record = Settings;
+    for (const NumberKey& key : numberKeys)
+        if (!numberFits(key, record.*key.field))
+            record.*key.field = defaults.*key.field;
+    if (!barHoursFit(record.BarStartTime, record.BarEndTime)) {
+        record.BarStartTime = defaults.BarStartTime;
+        record.BarEndTime = defaults.BarEndTime;
+    }
+    if (!faceNameValid(record.BaseFontName))
+        record.BaseFontName = defaults.BaseFontName;
+    return record;
 }
 
 } // namespace
@@ -180,7 +205,7 @@ void loadSettings()
         return;
     std::string bytes;
     std::wstring text;
-    if (readWholeFile(path, bytes, nullptr, smallFileLimit) != ReadResult::ok || !xmlDocumentText(bytes, text))
+    if (readWholeFile(path, bytes, nullptr, settingsFileLimit) != ReadResult::ok || !xmlDocumentText(bytes, text))
         return;
     OwnedBstr source(text.c_str());
     VARIANT_BOOL loaded = VARIANT_FALSE;
@@ -195,18 +220,19 @@ bool saveSettings()
     if (!pathBesideProgram(path, MAX_PATH, settingsFileName))
         return false;
 
+    const SettingsRecord record = writableSettings();
     std::wstring text = line(L"%ls\r\n", L"<?xml version=\"1.0\" encoding=\"shift_jis\"?>");
     text += line(L"<%ls>\r\n", rootName);
     text += line(L"  <%ls \r\n", colourElement);
     for (const ColourKey& key : colourKeys) {
-        COLORREF c = Settings.*key.field;
+        COLORREF c = record.*key.field;
         const wchar_t* format = &key == &colourKeys[15] ? L"    %ls =\"%d,%d,%d\" />\r\n" : L"    %ls =\"%d,%d,%d\"\r\n";
         text += line(format, key.key, GetRValue(c), GetGValue(c), GetBValue(c));
     }
     text += line(L"  <%ls \r\n", modeElement);
     for (const NumberKey& key : numberKeys)
-        text += line(L"    %ls =\"%d\"\r\n", key.key, Settings.*key.field);
-    text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedFaceName(Settings.BaseFontName).c_str());
+        text += line(L"    %ls =\"%d\"\r\n", key.key, record.*key.field);
+    text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedFaceName(record.BaseFontName).c_str());
     text += line(L"</%ls>\r\n", rootName);
 
     return replaceFileContents(path, encodeText(text, codePageShiftJis));

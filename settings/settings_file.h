@@ -3,8 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 extern const wchar_t settingsFileName[];  // "Mirovele.config"
+
+// The program's own file is about 1.3 KB. A larger one than this (64 KB)
+// is not handed to the parser and counts as unreadable: the parser's time
+// grows with the square of an element's attributes, and a file of 1 MB of
+// them would hold up the start for half a minute (64 KB: a sixth of a second).
+extern const std::uint64_t settingsFileLimit;
 
 // The full path of `fileName` in the executable's folder; false when it has
 // no folder part or the result does not fit.

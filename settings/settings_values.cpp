@@ -14,18 +14,18 @@ const ColourKey colourKeys[colourKeyCount] = {
 };
 
 const NumberKey numberKeys[numberKeyCount] = {
-    {L"FirstDayWeek", &SettingsRecord::FirstDayWeek},
-    {L"BarStartTime", &SettingsRecord::BarStartTime},
-    {L"BarEndTime", &SettingsRecord::BarEndTime},
-    {L"MDayCellWidth", &SettingsRecord::MDayCellWidth},
-    {L"MDayCellHeight", &SettingsRecord::MDayCellHeight},
-    {L"MHeadCellHeight", &SettingsRecord::MHeadCellHeight},
-    {L"TimeBarHeight", &SettingsRecord::TimeBarHeight},
-    {L"FSHead", &SettingsRecord::FSHead},
-    {L"FSMonDay", &SettingsRecord::FSMonDay},
-    {L"FSDayInfL", &SettingsRecord::FSDayInfL},
-    {L"FSDayInfS", &SettingsRecord::FSDayInfS},
-    {L"FSYotei", &SettingsRecord::FSYotei},
+    {L"FirstDayWeek", &SettingsRecord::FirstDayWeek, 0, 6},
+    {L"BarStartTime", &SettingsRecord::BarStartTime, 0, 23},
+    {L"BarEndTime", &SettingsRecord::BarEndTime, 0, 23},
+    {L"MDayCellWidth", &SettingsRecord::MDayCellWidth, 1, 254},
+    {L"MDayCellHeight", &SettingsRecord::MDayCellHeight, 1, 254},
+    {L"MHeadCellHeight", &SettingsRecord::MHeadCellHeight, 1, 254},
+    {L"TimeBarHeight", &SettingsRecord::TimeBarHeight, 1, 254},
+    {L"FSHead", &SettingsRecord::FSHead, 1, 254},
+    {L"FSMonDay", &SettingsRecord::FSMonDay, 1, 254},
+    {L"FSDayInfL", &SettingsRecord::FSDayInfL, 1, 254},
+    {L"FSDayInfS", &SettingsRecord::FSDayInfS, 1, 254},
+    {L"FSYotei", &SettingsRecord::FSYotei, 1, 254},
 };
 
 const wchar_t faceNameKey[] = L"BaseFontName";
@@ -68,15 +68,54 @@ COLORREF colourValue(const std::wstring& value)
     return colour;
 }
 
-std::optional<BYTE> numberValue(const std::wstring& text)
+std::optional<BYTE> numberValue(const std::wstring& text, const NumberKey& key)
 {
-    long n = decimalOf(text);
-    if (n >= 255)
+    const size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos)
         return std::nullopt;
-    return static_cast<BYTE>(n & 0xFF);
+    const size_t last = text.find_last_not_of(L" \t");
+    unsigned value = 0;
+    for (size_t i = first; i <= last; ++i) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(text[i] - L'0');
+        if (value > key.most)
+            return std::nullopt;  // also keeps a long run of digits from overflowing
+    }
+    if (value < key.least)
+        return std::nullopt;
+    return static_cast<BYTE>(value);
+}
+
+bool numberFits(const NumberKey& key, BYTE value)
+{
+    return value >= key.least && value <= key.most;
+}
+
+bool barHoursFit(BYTE start, BYTE end)
+{
+    return start < end;
 }
 
 bool faceNameFits(const std::wstring& name)
 {
     return name.size() <= longestFaceName;
+}
+
+bool faceNameValid(const std::wstring& name)
+{
+    if (name.empty() || !faceNameFits(name))
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (c < 0x20 || c == 0x7F || c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
+            ++i;  // a surrogate pair: one character
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xE000)
+            return false;  // a lone surrogate
+    }
+    return true;
 }

@@ -15,9 +15,13 @@ struct ColourKey {
     COLORREF SettingsRecord::*field;
 };
 
+// A number field with the values it may take; the file's reader takes no
+// other, and the views rely on that (a cell of width 0 draws nothing).
 struct NumberKey {
     const wchar_t* key;
     BYTE SettingsRecord::*field;
+    BYTE least;
+    BYTE most;
 };
 
 // In the order the file lists them. FSTimeBar is not among the numbers: it
@@ -34,11 +38,25 @@ extern const wchar_t faceNameKey[];  // "BaseFontName"
 // component is ignored.
 COLORREF colourValue(const std::wstring& text);
 
-// A number as the reader takes it: signed decimal up to the first non-digit,
-// its lowest eight bits when it is below 255; nullopt (the field keeps what
-// it had) for 255 and above.
-std::optional<BYTE> numberValue(const std::wstring& text);
+// A number as the reader takes it: decimal digits only, blanks allowed
+// around them, within the key's range; nullopt (the field keeps what it
+// had) for anything else: empty, signed, followed by other characters, or
+// out of range.
+std::optional<BYTE> numberValue(const std::wstring& text, const NumberKey& key);
+
+// Whether the number is one the key's reader takes.
+bool numberFits(const NumberKey& key, BYTE value);
+
+// The bar runs from BarStartTime to BarEndTime, and the views divide by
+// their difference: a start that is not before the end is taken for neither.
+bool barHoursFit(BYTE start, BYTE end);
 
 // Whether a face name fits the platform's font description (31 characters);
 // a longer one could name no font.
 bool faceNameFits(const std::wstring& name);
+
+// Whether the name could be a font's: not empty, fits the font description,
+// and holds no control character (tab and line ends included), no lone
+// surrogate and neither U+FFFE nor U+FFFF. The settings file carries exactly
+// these names; it could not carry the others as XML.
+bool faceNameValid(const std::wstring& name);

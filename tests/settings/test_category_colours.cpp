@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class CategoryColourTest : public ::testing::Test {
@@ -59,6 +63,50 @@ TEST_F(CategoryColourTest, WrittenRecordsReadBack)
     EXPECT_EQ(colourOf(0), RGB(255, 255, 255));
     EXPECT_EQ(colourOf(1), RGB(0, 0, 255));
     EXPECT_EQ(colourOf(2), RGB(1, 2, 3));
+}
+
+// A name Shift_JIS cannot spell keeps its colour, and never hands it to the
+// category its look-alike names ("Cafe" for "Café").
+TEST_F(CategoryColourTest, NamesShiftJisLacksReadBackAsThemselves)
+{
+    struct Case {
+        const wchar_t* name;
+        const char* written;  // the record's name in the file, UTF-8 here
+    } cases[] = {
+        {L"Café", "Caf&#xE9;"},
+        {L"A¥B", "A&#xA5;B"},
+        {L"仕事😀", "仕事&#x1F600;"},
+        {L"R&D", "R&D"},
+        {L"&#x41", "&#x41"},
+        {L"é&#x41é", "&#xE9;&#x41&#xE9;"},
+        {L"Cafe", "Cafe"},
+        {L"A\\B", "A\\B"},
+        {L"仕事", "仕事"},
+        {L"ＭＳ 個人～", "ＭＳ 個人～"},
+    };
+    makeEntries({});
+    std::string file;
+    BYTE shade = 10;
+    for (const Case& c : cases) {
+        CategoryColour* entry = appendCategoryColour();
+        entry->name = c.name;
+        entry->colour = RGB(shade, 0, 0);
+        file += encodeText(fromUtf8(c.written), codePageShiftJis) + "," + std::to_string(shade) + ",0,0;\r\n";
+        shade += 10;
+    }
+    ASSERT_TRUE(writeCategoryColours());
+    EXPECT_EQ(folder.read(categoryColourFileName), file);
+
+    // Read into a list in the other order, every colour at its own name.
+    std::vector<std::pair<std::wstring, COLORREF>> expected;
+    for (const CategoryColour& entry : categoryColours)
+        expected.emplace_back(*entry.name, entry.colour);
+    makeEntries({});
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it)
+        appendCategoryColour()->name = it->first;
+    readCategoryColours(false);
+    for (const auto& [name, colour] : expected)
+        EXPECT_EQ(categoryColourOf(name), colour) << toUtf8(name);
 }
 
 TEST_F(CategoryColourTest, FallbackNamesComeFromTheFile)

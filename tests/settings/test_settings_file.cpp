@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,14 +90,14 @@ TEST_F(SettingsFileTest, EveryWrittenFieldRoundTrips)
 {
     struct Case {
         const wchar_t* face;
-    } cases[] = {{L"ＭＳ Ｐゴシック"}, {L"A&B \"<x>\" 'y'"}, {L"絵😀字"}, {L""}};
+    } cases[] = {{L"ＭＳ Ｐゴシック"}, {L"A&B \"<x>\" 'y'"}, {L"絵😀字"}, {L"Café ¥"}, {L"©²"}};
     for (const Case& c : cases) {
         setDefaultSettings();
         Settings.BaseBg = RGB(1, 2, 3);
         Settings.YoteiDefFg = RGB(250, 0, 7);
         Settings.FirstDayWeek = 6;
         Settings.BarStartTime = 0;
-        Settings.BarEndTime = 24;
+        Settings.BarEndTime = 23;
         Settings.FSYotei = 254;
         Settings.BaseFontName = c.face;
         SettingsRecord saved = Settings;
@@ -117,14 +119,112 @@ TEST_F(SettingsFileTest, ColourAndNumberRulesApplyToTheDocument)
     } cases[] = {
         {"BaseBg=\"300,250,205\"", RGB(0, 250, 205), 20},
         {"basebg=\"1,2,3\"", RGB(255, 250, 205), 20},  // keys keep their letter case
-        {"BarEndTime=\"254\"", RGB(255, 250, 205), 254},
+        {"BarEndTime=\"23\"", RGB(255, 250, 205), 23},
+        {"BarEndTime=\"254\"", RGB(255, 250, 205), 20},  // beyond the last hour
         {"BarEndTime=\"255\"", RGB(255, 250, 205), 20},
-        {"BarEndTime=\"-1\"", RGB(255, 250, 205), 255},
+        {"BarEndTime=\"-1\"", RGB(255, 250, 205), 20},
     };
     for (const Case& c : cases) {
         loadDocument(std::string("<mirovel><color ") + c.attributes + "/><mode " + c.attributes + "/></mirovel>");
         EXPECT_EQ(Settings.BaseBg, c.baseBg) << c.attributes;
         EXPECT_EQ(Settings.BarEndTime, c.barEndTime) << c.attributes;
+    }
+}
+
+// A number outside its key's range, or a bar whose start is not before its
+// end, leaves what the field held before the element was read.
+TEST_F(SettingsFileTest, NumbersOutsideTheirRangeKeepTheCurrentValue)
+{
+    struct Case {
+        const char* elements;
+        int firstDay, start, end, cellWidth;
+    } cases[] = {
+        {"<mode MDayCellWidth=\"\"/>", 0, 8, 20, 30},
+        {"<mode MDayCellWidth=\"0\" FirstDayWeek=\"7\"/>", 0, 8, 20, 30},
+        {"<mode MDayCellWidth=\" 40 \" FirstDayWeek=\"6\"/>", 6, 8, 20, 40},
+        {"<mode BarStartTime=\"20\"/>", 0, 8, 20, 30},
+        {"<mode BarStartTime=\"9\" BarEndTime=\"9\"/>", 0, 8, 20, 30},
+        {"<mode BarEndTime=\"24\"/>", 0, 8, 20, 30},
+        {"<mode BarStartTime=\"21\" BarEndTime=\"23\"/>", 0, 21, 23, 30},
+        {"<mode BarStartTime=\"21\" BarEndTime=\"23\"/><mode BarEndTime=\"22\"/>", 0, 21, 22, 30},
+        {"<mode BarStartTime=\"21\" BarEndTime=\"23\"/><mode BarEndTime=\"10\"/>", 0, 21, 23, 30},
+        {"<mode BarStartTime=\"2\" BarEndTime=\"5\"/><mode BarEndTime=\"23\" BarStartTime=\"21\"/>", 0, 21, 23, 30},
+    };
+    for (const Case& c : cases) {
+        loadDocument(std::string("<mirovel>") + c.elements + "</mirovel>");
+        EXPECT_EQ(Settings.FirstDayWeek, c.firstDay) << c.elements;
+        EXPECT_EQ(Settings.BarStartTime, c.start) << c.elements;
+        EXPECT_EQ(Settings.BarEndTime, c.end) << c.elements;
+        EXPECT_EQ(Settings.MDayCellWidth, c.cellWidth) << c.elements;
+    }
+}
+
+// What the record holds only because code put it there: the file gets the
+// default instead, so that it reads back as written.
+TEST_F(SettingsFileTest, ValuesThatWouldNotReadBackAreWrittenAsTheirDefaults)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<BYTE SettingsRecord::*, int>> numbers;
+        const wchar_t* face;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"out of range",
+         {{&SettingsRecord::FirstDayWeek, 7}, {&SettingsRecord::MDayCellWidth, 0}, {&SettingsRecord::FSYotei, 255},
+          {&SettingsRecord::BarEndTime, 24}, {&SettingsRecord::TimeBarHeight, 40}},
+         L"Meiryo",
+         {"FirstDayWeek =\"0\"", "MDayCellWidth =\"30\"", "FSYotei =\"9\"", "BarStartTime =\"8\"",
+          "BarEndTime =\"20\"", "TimeBarHeight =\"40\"", "BaseFontName =\"Meiryo\""}},
+        {"bar start after its end", {{&SettingsRecord::BarStartTime, 21}}, L"Meiryo",
+         {"BarStartTime =\"8\"", "BarEndTime =\"20\""}},
+        {"bar start out of range", {{&SettingsRecord::BarStartTime, 30}, {&SettingsRecord::BarEndTime, 5}}, L"Meiryo",
+         {"BarStartTime =\"8\"", "BarEndTime =\"20\""}},
+        {"empty face", {}, L"", {"BaseFontName =\"Tahoma\""}},
+        {"control character", {}, L"A\x01" L"B", {"BaseFontName =\"Tahoma\""}},
+        {"tab", {}, L"A\tB", {"BaseFontName =\"Tahoma\""}},
+        {"line end", {}, L"A\r\nB", {"BaseFontName =\"Tahoma\""}},
+        {"delete", {}, L"A\x7F", {"BaseFontName =\"Tahoma\""}},
+        {"lone high surrogate", {}, L"A\xD800", {"BaseFontName =\"Tahoma\""}},
+        {"lone low surrogate", {}, L"\xDC00" L"B", {"BaseFontName =\"Tahoma\""}},
+        {"U+FFFE", {}, L"A\xFFFE", {"BaseFontName =\"Tahoma\""}},
+        {"U+FFFF", {}, L"A\xFFFF", {"BaseFontName =\"Tahoma\""}},
+        {"too long", {}, L"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", {"BaseFontName =\"Tahoma\""}},
+    };
+    for (const Case& c : cases) {
+        setDefaultSettings();
+        Settings.BaseBg = RGB(1, 2, 3);
+        for (const auto& [field, value] : c.numbers)
+            Settings.*field = static_cast<BYTE>(value);
+        Settings.BaseFontName = c.face;
+        ASSERT_TRUE(saveSettings()) << c.name;
+        const std::string file = folder.read(settingsFileName);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(file.find("    " + line), std::string::npos) << c.name << ": " << line;
+        // The file reads back whole, as written.
+        setDefaultSettings();
+        loadSettings();
+        EXPECT_EQ(Settings.BaseBg, RGB(1, 2, 3)) << c.name;
+        SettingsRecord loaded = Settings;
+        ASSERT_TRUE(saveSettings()) << c.name;
+        EXPECT_EQ(folder.read(settingsFileName), file) << c.name;
+        EXPECT_TRUE(Settings == loaded) << c.name;
+    }
+}
+
+// A face name no font can have leaves the one the field held: the default,
+// or what an earlier element gave. A document naming a type definition the
+// parser does not load may use entities it never declares ("&e;"), which
+// read as nothing.
+TEST_F(SettingsFileTest, FaceNamesNoFontCanHaveAreNotTaken)
+{
+    const std::string start = "<!DOCTYPE mirovel SYSTEM \"mirovel.dtd\"><mirovel>";
+    const char* names[] = {"", "&e;", "A&#x9;B", "A&#xA;B", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"};
+    for (const char* name : names) {
+        loadDocument(start + "<mode FSHead=\"12\" BaseFontName=\"" + name + "\"/></mirovel>");
+        EXPECT_EQ(Settings.FSHead, 12) << name;
+        EXPECT_EQ(Settings.BaseFontName, L"Tahoma") << name;
+        loadDocument(start + "<mode BaseFontName=\"Meiryo\"/><mode BaseFontName=\"" + name + "\"/></mirovel>");
+        EXPECT_EQ(Settings.BaseFontName, L"Meiryo") << name;
     }
 }
 
@@ -161,6 +261,8 @@ TEST_F(SettingsFileTest, OtherEncodingsAreRead)
         {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body},
         {"UTF-8 with BOM", "\xEF\xBB\xBF" + body},
         {"no declaration", body},
+        {"ISO-2022-JP declared", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>"
+                                 "<mirovel><mode BaseFontName=\"\x1b$B^b%4%7%C%/\x1b(B\"/></mirovel>"},
         {"UTF-16 with BOM", [&] {
              std::wstring wide = L"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + fromUtf8(body);
              return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
@@ -191,6 +293,18 @@ TEST_F(SettingsFileTest, BrokenFilesGiveTheDefaults)
         Settings.BaseBg = RGB(9, 9, 9);
         loadSettings();
         EXPECT_TRUE(Settings == defaults()) << bytes.substr(0, 40);
+    }
+}
+
+// No settings file comes near this size; a larger one is not handed to the
+// parser, whose time grows with the square of an element's attributes.
+TEST_F(SettingsFileTest, AFileLargerThanAnySettingsFileIsNotRead)
+{
+    const std::string head = "<mirovel><color BaseBg=\"1,2,3\"/><!-- ", tail = " --></mirovel>";
+    for (std::uint64_t size : {settingsFileLimit, settingsFileLimit + 1}) {
+        folder.write(settingsFileName, head + std::string(size - head.size() - tail.size(), 'x') + tail);
+        loadSettings();
+        EXPECT_EQ(Settings.BaseBg, size > settingsFileLimit ? RGB(255, 250, 205) : RGB(1, 2, 3)) << size;
     }
 }
 

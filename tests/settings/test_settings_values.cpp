@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
 TEST(SettingsValues, ColourRules)
 {
     struct Case {
@@ -24,23 +28,53 @@ TEST(SettingsValues, ColourRules)
         EXPECT_EQ(colourValue(c.text), c.colour) << testing::PrintToString(std::wstring(c.text));
 }
 
+namespace {
+
+const NumberKey& numberKey(std::wstring_view name)
+{
+    for (const NumberKey& key : numberKeys)
+        if (name == key.key)
+            return key;
+    throw std::invalid_argument("no such key");
+}
+
+} // namespace
+
 TEST(SettingsValues, NumberRules)
 {
     struct Case {
+        const wchar_t* key;
         const wchar_t* text;
         std::optional<BYTE> number;  // nullopt: the field keeps its value
     } cases[] = {
-        {L"20", 20},
-        {L"254", 254},
-        {L"255", std::nullopt},
-        {L"999", std::nullopt},
-        {L"-1", 255},
-        {L"12abc", 12},
-        {L"x", 0},
-        {L"99999999999999", std::nullopt},
+        {L"MDayCellWidth", L"20", 20},
+        {L"MDayCellWidth", L"254", 254},
+        {L"MDayCellWidth", L"255", std::nullopt},
+        {L"MDayCellWidth", L"999", std::nullopt},
+        {L"MDayCellWidth", L"-1", std::nullopt},
+        {L"MDayCellWidth", L"12abc", std::nullopt},
+        {L"MDayCellWidth", L"x", std::nullopt},
+        {L"MDayCellWidth", L"99999999999999", std::nullopt},
+        {L"MDayCellWidth", L"", std::nullopt},
+        {L"MDayCellWidth", L"  ", std::nullopt},
+        {L"MDayCellWidth", L"0", std::nullopt},
+        {L"MDayCellWidth", L" 12\t", 12},
+        {L"MDayCellWidth", L"007", 7},
+        {L"MDayCellWidth", L"+5", std::nullopt},
+        {L"MDayCellWidth", L"1 2", std::nullopt},
+        {L"MDayCellWidth", L"１２", std::nullopt},  // full-width digits
+        {L"FSYotei", L"1", 1},
+        {L"FSYotei", L"0", std::nullopt},
+        {L"FirstDayWeek", L"0", 0},
+        {L"FirstDayWeek", L"6", 6},
+        {L"FirstDayWeek", L"7", std::nullopt},
+        {L"BarStartTime", L"0", 0},
+        {L"BarEndTime", L"23", 23},
+        {L"BarEndTime", L"24", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(numberValue(c.text), c.number) << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(numberValue(c.text, numberKey(c.key)), c.number)
+            << testing::PrintToString(std::wstring(c.key) + L"=" + c.text);
 }
 
 TEST(SettingsValues, FaceNamesUpToThirtyOneCharacters)
@@ -48,4 +82,33 @@ TEST(SettingsValues, FaceNamesUpToThirtyOneCharacters)
     EXPECT_TRUE(faceNameFits(std::wstring(31, L'F')));
     EXPECT_FALSE(faceNameFits(std::wstring(32, L'F')));
     EXPECT_TRUE(faceNameFits(L"ＭＳ ゴシック"));
+}
+
+TEST(SettingsValues, FaceNamesAFontCouldHave)
+{
+    struct Case {
+        std::wstring name;
+        bool valid;
+    } cases[] = {
+        {L"Tahoma", true},
+        {L"ＭＳ Ｐゴシック", true},
+        {L"絵😀字", true},
+        {L"Café ¥ ©²", true},
+        {std::wstring(31, L'F'), true},
+        {std::wstring(32, L'F'), false},
+        {L"", false},
+        {L"A\tB", false},
+        {L"A\r\nB", false},
+        {L"\x01", false},
+        {L"A\x1F", false},
+        {L"A\x7F", false},
+        {std::wstring(L"A\0B", 3), false},
+        {L"A\xD800", false},
+        {L"\xDC00" L"B", false},
+        {L"\xDC00\xD800", false},  // a pair the wrong way round
+        {L"A\xFFFE", false},
+        {L"A\xFFFF", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(faceNameValid(c.name), c.valid) << testing::PrintToString(c.name);
 }
