@@ -5,8 +5,10 @@
 // calendar file at once.
 
 #include "tests/app/app_fixture.h"
+#include "tests/dialogs/sheet_steps.h"
 
 #include "base/utf8.h"
+#include "render/backgrounds.h"
 #include "store/poom_session.h"
 
 #include <commctrl.h>
@@ -373,4 +375,36 @@ TEST_F(CommandsTest, RightInTheDayListOpensTheRowAndSelectsItAgain)
         EXPECT_TRUE(editItemsEnabled());
     }
     EXPECT_EQ(calendarFile(), before);
+}
+
+// "設定" over the month: a new first weekday restarts the rows on Monday
+// with the cursor on the same day, and a new background colour is in the
+// views' brush as soon as the sheet closes.
+TEST_F(CommandsTest, SettingsTakeEffectInTheMonthAtOnce)
+{
+    using namespace sheetsteps;
+    startInMarch();
+    goTo(2009, 3, 18);
+    playing({onPage(behaviourPage,
+                    [](HWND page) {
+                        SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, 1, 0);
+                        SetDlgItemTextW(page, IDC_BAR_START, L"7");
+                        SetDlgItemTextW(page, IDC_BAR_END, L"21");
+                    }),
+             pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(250, 240, 230)), closed(pickerTitle),
+             pressOk()},
+            [] {
+                command(IDM_SETTINGS);
+                return 0;
+            });
+    EXPECT_EQ(monthGrid.cells[0].weekday, 1);
+    EXPECT_EQ(shown(), "2009-03-18");
+    EXPECT_EQ(monthGrid.cells[monthGrid.cursor].weekday, 3) << "the 18th is a Wednesday";
+    LOGBRUSH brush = {};
+    GetObjectW(baseBrush, sizeof brush, &brush);
+    EXPECT_EQ(brush.lbColor, RGB(250, 240, 230));
+    const std::string file = folder.read(L"Mirovele.config");
+    EXPECT_NE(file.find("FirstDayWeek =\"1\""), std::string::npos);
+    EXPECT_NE(file.find("BarStartTime =\"7\""), std::string::npos);
+    EXPECT_NE(file.find("BaseBg =\"250,240,230\""), std::string::npos);
 }

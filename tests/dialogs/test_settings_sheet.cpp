@@ -14,6 +14,7 @@
 #include "settings/category_list.h"
 #include "settings/settings.h"
 #include "tests/render/render_probe.h"
+#include "tests/dialogs/sheet_steps.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/scratch_folder.h"
 
@@ -26,16 +27,11 @@
 #include <vector>
 
 using namespace dialogscript;
+using namespace sheetsteps;
 
 namespace {
 
 const wchar_t ownerClass[] = L"SheetTestOwner";
-const wchar_t sheetTitle[] = L"設定";
-const wchar_t pickerTitle[] = L"ダイアログ";
-const wchar_t errorTitle[] = L"エラー";
-
-enum Page { behaviourPage, backgroundPage, textColourPage, categoryPage, aboutPage };
-
 void pump()
 {
     MSG msg;
@@ -48,70 +44,6 @@ void pump()
 LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND pageOf(HWND sheet, Page page)
-{
-    return PropSheet_IndexToHwnd(sheet, page);
-}
-
-// The page's tab chosen, as a tap on it does.
-HWND showPage(HWND sheet, Page page)
-{
-    PropSheet_SetCurSel(sheet, nullptr, page);
-    HWND shown = pageOf(sheet, page);
-    UpdateWindow(shown);
-    return shown;
-}
-
-// A step on one page of the sheet, its tab chosen first.
-Step onPage(Page page, std::function<void(HWND)> act)
-{
-    return on(sheetTitle, [page, act](HWND sheet) { act(showPage(sheet, page)); });
-}
-
-// The sheet's soft keys, pressed as the hardware keys come.
-Step pressOk()
-{
-    return on(sheetTitle, [](HWND sheet) { postKey(sheet, VK_F1); });
-}
-
-Step pressCancel()
-{
-    return on(sheetTitle, [](HWND sheet) { postKey(sheet, VK_F2); });
-}
-
-// "変更" of a page: the picker opens from the button's own message.
-Step pressChange(Page page, int button)
-{
-    return onPage(page, [button](HWND p) { press(p, button); });
-}
-
-// The picker, given a colour by its red, green and blue fields, confirmed.
-Step pickRgb(COLORREF colour)
-{
-    return on(pickerTitle, [colour](HWND picker) {
-        const int ids[] = {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE};
-        const BYTE parts[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-        for (int i = 0; i < 3; ++i) {
-            SetFocus(GetDlgItem(picker, ids[i]));
-            SetDlgItemInt(picker, ids[i], parts[i], FALSE);
-        }
-        SetFocus(GetDlgItem(picker, IDC_PICK_HUE));
-        press(picker, IDC_PICK_CONFIRM);
-    });
-}
-
-// Waits until no dialog of that title is shown.
-Step closed(const wchar_t* title)
-{
-    return [title] { return shownDialog(title) == nullptr; };
-}
-
-// A step that only looks.
-Step check(std::function<void(HWND)> look)
-{
-    return on(sheetTitle, std::move(look));
 }
 
 // The colour of a swatch control's picture at its centre (the pictures reach

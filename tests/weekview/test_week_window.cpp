@@ -5,6 +5,7 @@
 #include "render/backgrounds.h"
 #include "render/week_layout.h"
 #include "tests/app/app_fixture.h"
+#include "tests/dialogs/sheet_steps.h"
 #include "tests/render/render_probe.h"
 #include "weekview/week_window.h"
 
@@ -233,3 +234,29 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
 }
 
 } // namespace
+
+// "設定" in the week window: the sheet opens over it, and a new first
+// weekday shows at once, the cursor on the same day.
+TEST_F(WeekWindowTest, SettingsTakeEffectInTheWeekAtOnce)
+{
+    using namespace sheetsteps;
+    startInMarch();
+    command(IDM_VIEW_SWITCH);
+    ASSERT_TRUE(weekWindow && IsWindowVisible(weekWindow));
+    HWND owner = nullptr;
+    dialogscript::playing({onPage(behaviourPage,
+                                  [&owner](HWND page) {
+                                      owner = GetWindow(GetParent(page), GW_OWNER);
+                                      SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, 1, 0);
+                                  }),
+                           pressOk()},
+                          [] {
+                              weekCommand(IDM_SETTINGS);
+                              return 0;
+                          });
+    EXPECT_EQ(owner, weekWindow);
+    EXPECT_TRUE(IsWindowVisible(weekWindow));
+    EXPECT_EQ(monthGrid.cells[0].weekday, 1);
+    EXPECT_EQ(shown(), "2009-03-18");
+    EXPECT_EQ(Settings.FirstDayWeek, 1);
+}
