@@ -2,6 +2,7 @@
 
 #include "base/handles.h"
 #include "dialogs/colour_model.h"
+#include "dialogs/colour_swatch.h"
 #include "platform/shell/aygshell.h"
 #include "render/scaling.h"
 #include "res/resource.h"
@@ -208,30 +209,11 @@ HBITMAP imageOf(int preview)
     return previewImages[preview] ? previewImages[preview]->get() : nullptr;
 }
 
-bool isPreviewImage(HANDLE image)
-{
-    for (int preview = 0; preview < previewCount; ++preview)
-        if (image && image == imageOf(preview))
-            return true;
-    return false;
-}
-
-// Gives a bitmap static an image (nullptr: none). The static answers with
-// the image it showed before, which is one of ours, or a copy it made of
-// one (a version 6 static copies a bitmap that has alpha) and leaves to us.
-void handImage(HWND dialog, int id, HBITMAP image)
-{
-    auto previous = reinterpret_cast<HGDIOBJ>(
-        SendDlgItemMessageW(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
-    if (previous && !isPreviewImage(previous))
-        DeleteObject(previous);
-}
-
 // The statics let go of the images first, so that none shows a deleted one.
 void releaseImages(HWND dialog)
 {
     for (int preview = 0; preview < previewCount; ++preview)
-        handImage(dialog, previewPlaces[preview].id, nullptr);
+        handImage(GetDlgItem(dialog, previewPlaces[preview].id), nullptr, imageOf(preview));
     for (auto& image : previewImages)
         image.reset();
 }
@@ -384,7 +366,7 @@ void onPaint(HWND dialog)
     PAINTSTRUCT paint;
     BeginPaint(dialog, &paint);
     for (int preview = 0; preview < previewCount; ++preview)
-        handImage(dialog, previewPlaces[preview].id, imageOf(preview));
+        handImage(GetDlgItem(dialog, previewPlaces[preview].id), imageOf(preview), imageOf(preview));
     EndPaint(dialog, &paint);
 }
 

@@ -12,11 +12,11 @@ const int swatchGap = 4;
 
 } // namespace
 
-void showImage(HWND control, HBITMAP image)
+void handImage(HWND control, HBITMAP image, HBITMAP own)
 {
     auto previous = reinterpret_cast<HBITMAP>(
         SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
-    if (previous && previous != image)
+    if (previous && previous != own)
         DeleteObject(previous);
 }
 
@@ -55,16 +55,13 @@ void ColourSwatch::draw(COLORREF colour)
 void ColourSwatch::show()
 {
     if (control_ && image_)
-        showImage(control_, image_);
+        handImage(control_, image_, image_);
 }
 
 void ColourSwatch::release()
 {
-    if (control_ && IsWindow(control_)) {
-        auto previous = reinterpret_cast<HBITMAP>(SendMessageW(control_, STM_SETIMAGE, IMAGE_BITMAP, 0));
-        if (previous && previous != image_)
-            DeleteObject(previous);
-    }
+    if (control_ && IsWindow(control_))
+        handImage(control_, nullptr, image_);
     if (image_)
         DeleteObject(image_);
     image_ = nullptr;

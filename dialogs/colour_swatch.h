@@ -28,7 +28,8 @@ private:
     int height_ = 0;
 };
 
-// Hands an image to a bitmap static. A static that kept a copy of the image
-// before (as version 6 statics do with some images) gives the copy back
-// here, and it is deleted; the image itself stays the caller's.
-void showImage(HWND control, HBITMAP image);
+// Gives a bitmap static an image (nullptr: none); `own` is the one image the
+// caller ever gives it. The static answers with the image it showed before:
+// `own`, or a copy it made of it (a version 6 static copies a bitmap that
+// has alpha) and leaves to the caller, which is deleted here.
+void handImage(HWND control, HBITMAP image, HBITMAP own);

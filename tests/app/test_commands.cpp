@@ -385,7 +385,7 @@ TEST_F(CommandsTest, SettingsTakeEffectInTheMonthAtOnce)
     using namespace sheetsteps;
     startInMarch();
     goTo(2009, 3, 18);
-    playing({onPage(behaviourPage,
+    dialogscript::playing({onPage(behaviourPage,
                     [](HWND page) {
                         SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, 1, 0);
                         SetDlgItemTextW(page, IDC_BAR_START, L"7");

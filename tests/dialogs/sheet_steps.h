@@ -69,7 +69,9 @@ inline Step pickRgb(COLORREF colour)
             SetFocus(GetDlgItem(picker, ids[i]));
             SetDlgItemInt(picker, ids[i], parts[i], FALSE);
         }
-        SetFocus(GetDlgItem(picker, IDC_PICK_HUE));
+        // On to the button: a hue, saturation or lightness field left would
+        // turn the colour back from those numbers, one step off.
+        SetFocus(GetDlgItem(picker, IDC_PICK_CONFIRM));
         press(picker, IDC_PICK_CONFIRM);
     });
 }
