@@ -85,8 +85,10 @@ INT_PTR CALLBACK behaviourPageProc(HWND page, UINT message, WPARAM, LPARAM lPara
             initialise(page);
             return TRUE;
         case WM_NOTIFY:
-            if (reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY)
-                SetWindowLongPtrW(page, DWLP_MSGRESULT, apply(page));
+            // The answer of every notification is set: one left over from an
+            // earlier message would keep the sheet from changing pages.
+            SetWindowLongPtrW(page, DWLP_MSGRESULT,
+                              reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY ? apply(page) : 0);
             return TRUE;
         }
     } catch (...) {

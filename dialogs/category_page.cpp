@@ -170,6 +170,9 @@ INT_PTR categoryPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lPara
         }
         return FALSE;
     case WM_NOTIFY:
+        // Every notification is answered 0: the -1 left by WM_VKEYTOITEM
+        // would otherwise keep the sheet on this page.
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
         if (reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY)
             apply();
         return TRUE;

@@ -82,6 +82,8 @@ INT_PTR colourPageMessage(ColourPage& state, HWND page, UINT message, WPARAM wPa
         }
         return FALSE;
     case WM_NOTIFY:
+        // Every notification is answered 0, whatever an earlier message left.
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
         if (reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY)
             for (int i = 0; i < rowCount; ++i)
                 if (workingSettings.*state.rows[i].field != Settings.*state.rows[i].field)

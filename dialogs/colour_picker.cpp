@@ -330,9 +330,11 @@ void onFieldLeft(HWND dialog, int id)
     }
 }
 
+// The images stay until the picker is destroyed (WM_DESTROY): taken from the
+// statics while it is still on the screen, they would leave it blank for the
+// moment it takes to disappear.
 void endPicker(HWND dialog, INT_PTR how)
 {
-    releaseImages(dialog);
     EndDialog(dialog, how);
 }
 
@@ -380,7 +382,7 @@ INT_PTR CALLBACK pickerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         case WM_COMMAND: onCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
         case WM_PAINT: onPaint(dialog); return TRUE;
         case WM_CLOSE: endPicker(dialog, pickerClosed); return TRUE;
-        // Ended some other way (its owner destroyed): the images go all the same.
+        // However it ended, the images go with it.
         case WM_DESTROY: releaseImages(dialog); return TRUE;
         }
     } catch (...) {

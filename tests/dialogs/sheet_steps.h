@@ -36,6 +36,19 @@ inline HWND showPage(HWND sheet, Page page)
     return shown;
 }
 
+// A tap on the tab of a page whose tab is in view: the page in front is
+// asked first whether it may go.
+inline HWND tapTab(HWND sheet, Page page)
+{
+    HWND tabs = PropSheet_GetTabControl(sheet);
+    RECT tab = {};
+    TabCtrl_GetItemRect(tabs, page, &tab);
+    const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(tabs, WM_LBUTTONUP, 0, at);
+    return PropSheet_GetCurrentPageHwnd(sheet);
+}
+
 // A step on one page of the sheet, its tab chosen first.
 inline Step onPage(Page page, std::function<void(HWND)> act)
 {

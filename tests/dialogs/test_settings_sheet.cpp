@@ -214,6 +214,9 @@ TEST_F(SettingsSheetTest, BehaviourPageTakesWholeHoursWithTheStartFirst)
                 steps.push_back(check([](HWND sheet) {
                     EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, behaviourPage));
                     EXPECT_EQ(workingSettings, Settings) << "a refused page changes nothing";
+                    // The refusal holds for that OK only: the tabs still change.
+                    showPage(sheet, textColourPage);
+                    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, textColourPage));
                 }));
             }
         }
@@ -268,7 +271,11 @@ TEST_F(SettingsSheetTest, AColourPickedAndConfirmedIsStoredOnOk)
     run({pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(200, 100, 50)), closed(pickerTitle),
          // A colour changed on the text page stays while other tabs show.
          pressChange(textColourPage, IDC_CHANGE_CURSOR), pickRgb(cursor), closed(pickerTitle),
-         check([](HWND sheet) { showPage(sheet, backgroundPage); }),
+         check([](HWND sheet) {
+             // Tapped, the tabs change after the picker, on either page.
+             EXPECT_EQ(tapTab(sheet, backgroundPage), pageOf(sheet, backgroundPage));
+             EXPECT_EQ(tapTab(sheet, behaviourPage), pageOf(sheet, behaviourPage));
+         }),
          onPage(textColourPage, [cursor](HWND page) { EXPECT_EQ(swatchColour(page, 1059), cursor); }),
          pressOk()});
     EXPECT_EQ(Settings.BaseBg, RGB(200, 100, 50));
@@ -313,11 +320,19 @@ TEST_F(SettingsSheetTest, ACategoryColourChangedWritesBothFiles)
              press(box, IDOK);
          }),
          closed(L"カテゴリ色"),
+         // The second row chosen with the keys; the tabs still change after.
          onPage(categoryPage,
                 [](HWND page) {
-                    SendDlgItemMessageW(page, IDC_CATEGORY_LIST, LB_SETCURSEL, 1, 0);
-                    press(page, IDC_CHANGE_CATEGORY);
+                    HWND list = GetDlgItem(page, IDC_CATEGORY_LIST);
+                    SetFocus(list);
+                    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+                    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+                    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+                    HWND sheet = GetParent(page);
+                    showPage(sheet, aboutPage);
+                    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, aboutPage));
                 }),
+         onPage(categoryPage, [](HWND page) { press(page, IDC_CHANGE_CATEGORY); }),
          pickRgb(RGB(70, 80, 90)), closed(pickerTitle),
          onPage(categoryPage,
                 [](HWND page) {
