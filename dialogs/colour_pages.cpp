@@ -2,6 +2,7 @@
 
 #include "dialogs/colour_picker.h"
 #include "dialogs/colour_swatch.h"
+#include "dialogs/page_scroll.h"
 #include "dialogs/working_copy.h"
 #include "res/resource.h"
 
@@ -61,6 +62,12 @@ INT_PTR colourPageMessage(ColourPage& state, HWND page, UINT message, WPARAM wPa
         for (int i = 0; i < rowCount; ++i)
             state.swatches[i].create(page, state.rows[i].swatchId, state.rows[i].button);
         drawSwatches(state);
+        return TRUE;
+    case WM_SIZE:
+        fitPageScroll(page, HIWORD(lParam));
+        return FALSE;
+    case WM_VSCROLL:
+        scrollPage(page, wParam);
         return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT paint;

@@ -361,3 +361,37 @@ TEST_F(SettingsSheetTest, WithoutCategoriesTheOtherPagesStillCommit)
     EXPECT_EQ(Settings.FirstDayWeek, 1);
     EXPECT_TRUE(folder.exists(L"Mirovele.config"));
 }
+
+// Turned to landscape, the colour pages are taller than the room left to
+// them: they scroll, so that the last row's button can be reached; in
+// portrait they fit and have no scroll bar.
+TEST_F(SettingsSheetTest, ColourPagesScrollWhenTheyDoNotFit)
+{
+    auto buttonInView = [](HWND page, int id) {
+        RECT client, button;
+        GetClientRect(page, &client);
+        GetWindowRect(GetDlgItem(page, id), &button);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&button), 2);
+        return button.top >= 0 && button.bottom <= client.bottom;
+    };
+    auto hasScrollBar = [](HWND page) { return (GetWindowLongPtrW(page, GWL_STYLE) & WS_VSCROLL) != 0; };
+    RECT frame;
+    GetWindowRect(owner, &frame);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        MoveWindow(owner, frame.left, frame.top, landscape ? height : width, landscape ? width * 3 / 4 : height, TRUE);
+        pump();
+        run({onPage(backgroundPage,
+                    [&](HWND page) {
+                        EXPECT_EQ(hasScrollBar(page), landscape);
+                        if (landscape) {
+                            EXPECT_FALSE(buttonInView(page, IDC_CHANGE_TODAY_BG_BTM));
+                            SendMessageW(page, WM_VSCROLL, SB_BOTTOM, 0);
+                        }
+                        EXPECT_TRUE(buttonInView(page, IDC_CHANGE_TODAY_BG_BTM));
+                        EXPECT_EQ(swatchColour(page, 1053), Settings.TodayBgBtm) << "the swatch moved with its row";
+                    }),
+             pressCancel()});
+    }
+}
