@@ -1,14 +1,18 @@
 // mvtool occurrences, import, export and bench: the appointment store from
 // the command line.
 
+#include "base/clock.h"
 #include "base/code_pages.h"
 #include "base/files.h"
+#include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "platform/pim/calendar_index.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/occurrences.h"
 #include "platform/pim/store.h"
 #include "platform/pim_volume.h"
+#include "render/backgrounds.h"
+#include "render/month_paint.h"
 #include "settings/category_list.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -23,7 +27,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -45,15 +52,13 @@ bool parseDay(const std::wstring& text, std::int64_t& wall)
     return true;
 }
 
-// The month of the earliest DTSTART in the file (January 2009 when it has
-// none): where the benchmark's ten years begin.
-SYSTEMTIME firstMonthOf(const std::string& text)
+// The year in which most of the file's events start (the earliest of those
+// with as many; 2009 when it has none): the benchmark's ten years begin with
+// its January. A calendar that keeps birthdays from 1950 has its busy years
+// much later than its earliest start.
+SYSTEMTIME busiestYearOf(const std::string& text)
 {
-    SYSTEMTIME month{};
-    month.wYear = 2009;
-    month.wMonth = 1;
-    month.wDay = 1;
-    std::string earliest;
+    std::map<int, int> startsByYear;
     bool inEvent = false;
     size_t start = 0;
     while (start < text.size()) {
@@ -67,18 +72,19 @@ SYSTEMTIME firstMonthOf(const std::string& text)
         if (!inEvent || !line.starts_with("DTSTART"))
             continue;
         size_t colon = line.find(':');
-        if (colon == std::string_view::npos || colon + 9 > line.size())
+        if (colon == std::string_view::npos || colon + 5 > line.size())
             continue;
-        std::string date(line.substr(colon + 1, 8));
-        if (std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-            (earliest.empty() || date < earliest))
-            earliest = date;
+        std::string_view year = line.substr(colon + 1, 4);
+        if (std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            ++startsByYear[std::stoi(std::string(year))];
     }
-    if (!earliest.empty()) {
-        month.wYear = static_cast<WORD>(std::stoi(earliest.substr(0, 4)));
-        month.wMonth = static_cast<WORD>(std::stoi(earliest.substr(4, 2)));
-    }
-    return month;
+    int busiest = 2009, most = 0;
+    for (const auto& [year, count] : startsByYear)
+        if (count > most) {
+            busiest = year;
+            most = count;
+        }
+    return dateAt(busiest < firstSupportedYear ? firstSupportedYear : busiest, 1, 1);
 }
 
 } // namespace
@@ -158,11 +164,25 @@ int runExport(int argc, wchar_t** argv)
 
 int runBench(int argc, wchar_t** argv)
 {
+    const wchar_t usage[] = L"使い方: mvtool bench [FILE.ics] [--from YYYY-MM] [--months N]";
     CommandLine args;
-    if (!parseCommandLine(argc, argv, {}, {}, args))
+    if (!parseCommandLine(argc, argv, {L"--from", L"--months"}, {}, args))
         return exitUsage;
     if (args.positional.size() > 1)
-        return fail(exitUsage, L"使い方: mvtool bench [FILE.ics]");
+        return fail(exitUsage, usage);
+    int months = 120;
+    if (const std::wstring* count = args.option(L"--months")) {
+        auto n = parseNumber(*count);
+        if (!n || *n < 1 || *n > 1200)
+            return fail(exitUsage, L"--months は 1 から 1200 までの数で指定してください: " + *count);
+        months = *n;
+    }
+    std::optional<SYSTEMTIME> from;
+    if (const std::wstring* first = args.option(L"--from")) {
+        from = parseYearMonth(*first);
+        if (!from)
+            return fail(exitUsage, L"--from は YYYY-MM (1601-01 から 9999-12) で指定してください: " + *first);
+    }
     using Clock = std::chrono::steady_clock;
     auto micros = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
 
@@ -177,20 +197,34 @@ int runBench(int argc, wchar_t** argv)
     std::string text;
     if (!readFile(file, text))
         return fail(exitFailed, L"ファイルを読めません: " + file);
+    SYSTEMTIME month = from ? *from : busiestYearOf(text);
+    month.wDay = 1;
+    text.clear();
+    text.shrink_to_fit();
 
+    // Start-up's steps on this file, in its order: the data folder (the
+    // companion's own) and the categories, the store, today's month, the
+    // backgrounds and the month picture with the day panel.
     setDefaultSettings();
     poomStoreOptions.calendarFile = std::filesystem::path(file);
+    Clock::time_point startupStart = Clock::now();
+    if (int failure = mountPimVolume())
+        return fail(exitFailed, messageText(failure));
+    readCategoryList();
     Clock::time_point loadStart = Clock::now();
     if (int failure = openPoomSession(nullptr))
         return fail(exitFailed, messageText(failure));
     if (int failure = openCalendarItems())
         return fail(exitFailed, messageText(failure));
     long long loadUs = micros(Clock::now() - loadStart);
+    buildBackgrounds(nullptr);
+    monthGrid.cursor = noCursor;
+    buildMonth(localNow());
+    paintMonthView(noCursor);
+    long long startupUs = micros(Clock::now() - startupStart);
 
-    SYSTEMTIME month = firstMonthOf(text);
-
+    const SYSTEMTIME first = month;
     long long totalUs = 0, maxUs = 0, instances = 0;
-    const int months = 120;
     for (int i = 0; i < months; ++i) {
         Clock::time_point t = Clock::now();
         buildMonth(month);
@@ -201,12 +235,18 @@ int runBench(int argc, wchar_t** argv)
         month.wMonth = static_cast<WORD>(month.wMonth == 12 ? 1 : month.wMonth + 1);
         if (month.wMonth == 1)
             ++month.wYear;
+        if (month.wYear > lastSupportedYear)
+            break;
     }
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%04d-%02d", first.wYear, first.wMonth);
     out("load_ms=" + std::to_string(loadUs / 1000) + "\nmonth_mean_us=" + std::to_string(totalUs / months) +
         "\nmonth_max_us=" + std::to_string(maxUs) + "\ninstances=" + std::to_string(instances) +
-        "\npeak_mb=" + std::to_string(memory.PeakWorkingSetSize / (1024 * 1024)) + "\n");
+        "\npeak_mb=" + std::to_string(memory.PeakWorkingSetSize / (1024 * 1024)) +
+        "\nstartup_ms=" + std::to_string(startupUs / 1000) + "\nfrom=" + shown + "\n");
+    closeDataSources();
     return exitOk;
 }

@@ -27,7 +27,7 @@ const Command commands[] = {
     {L"occurrences", runOccurrences, "mvtool occurrences FILE.ics FROM TO"},
     {L"import", runImport, "mvtool import FILE.ics [--dir DIR]"},
     {L"export", runExport, "mvtool export FILE.ics [--dir DIR]"},
-    {L"bench", runBench, "mvtool bench [FILE.ics]"},
+    {L"bench", runBench, "mvtool bench [FILE.ics] [--from YYYY-MM] [--months N]"},
     {L"render", runRender, "mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]"},
     {L"snap", runSnap, "mvtool snap OUT.bmp"},
     {L"quit", runQuit, "mvtool quit [--check]"},

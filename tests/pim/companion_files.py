@@ -3,7 +3,7 @@
 imports at once, a calendar file that is a symbolic link, a read-only
 category database, a first category database made by an import, and
 (where this machine lets the test mount a small file system) a full disk
-during an import and an export.
+during an import and an export; and where the benchmark starts measuring.
 
 Usage: companion_files.py WINE-EXEC MVTOOL.EXE SCRATCH-FOLDER
 Exit code 0 when everything held, 1 when something did not.
@@ -219,6 +219,25 @@ def full_disk(tool, scratch):
     return True
 
 
+def benchmark_start(tool, scratch):
+    """The benchmark measures the years a calendar is busy in, not the ten
+    years after its oldest birthday."""
+    os.makedirs(scratch, exist_ok=True)
+    path = os.path.join(scratch, "birthdays.ics")
+    birthdays = [event("birthday-%d" % i, "1950%02d10T090000" % (i + 1), "RRULE:FREQ=YEARLY\r\n") for i in range(3)]
+    busy = [event("busy-%d" % i, "2021%02d%02dT100000" % (i % 12 + 1, i % 28 + 1)) for i in range(24)]
+    write(path, calendar(birthdays + busy))
+    cases = [((), "2021-01", 24 + 3), (("--from", "1950-01"), "1950-01", 3)]
+    for extra, first, instances in cases:
+        code, out, err = tool.run("bench", path, "--months", "12", *extra)
+        figures = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        check(code == 0 and figures.get("from") == first, "bench %s starts at %s: %s %s" % (extra, first, out, err))
+        check(figures.get("instances") == str(instances), "bench %s finds %d instances: %s" % (extra, instances, out))
+        check("startup_ms" in figures, "bench %s gives startup_ms: %s" % (extra, out))
+    code, out, err = tool.run("bench", path, "--months", "0")
+    check(code == 2 and "--months" in err, "bench --months 0 is refused: %d %s" % (code, err))
+
+
 def main():
     wine, tool_path, scratch = sys.argv[1:4]
     os.makedirs(scratch, exist_ok=True)
@@ -227,6 +246,7 @@ def main():
     symbolic_link(tool, scratch)
     categories(tool, scratch)
     full_disk(tool, scratch)
+    benchmark_start(tool, scratch)
     print("%d failed" % len(FAILURES))
     return 1 if FAILURES else 0
 
