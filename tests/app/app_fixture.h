@@ -57,7 +57,7 @@ protected:
         EXPECT_EQ(menusNobodyAskedFor(), 0) << "a menu opened that no step of the test waited for";
         if (mainWindow && IsWindow(mainWindow))
             DestroyWindow(mainWindow);
-        drainMessages();
+        pump();
         shutDown();
         UnregisterClassW(L"MIROVELE", GetModuleHandleW(nullptr));
         mainWindow = nullptr;
@@ -66,14 +66,6 @@ protected:
 
     bool start() { return initInstance(GetModuleHandleW(nullptr), SW_SHOW); }
 
-    static void drainMessages()
-    {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
 
     static void key(UINT vk)
     {

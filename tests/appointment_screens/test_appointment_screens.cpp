@@ -11,6 +11,7 @@
 #include "platform/program_folder.h"
 #include "platform/shell/aygshell.h"
 #include "tests/pim/store_fixture.h"
+#include "tests/support/dialog_driving.h"
 #include "tests/support/dialog_script.h"
 #include "tools/bitmap_file.h"
 
@@ -37,15 +38,6 @@ const wchar_t viewerTitle[] = L"予定の表示";
 const wchar_t questionTitle[] = L"繰り返しの予定";
 const wchar_t messageTitle[] = L"予定";
 const int messageTextId = 0xFFFF;  // the text of a message box
-
-void pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 std::wstring textOf(HWND dialog, int id)
 {
@@ -152,11 +144,6 @@ int focusedId()
     return focus ? GetDlgCtrlID(focus) : 0;
 }
 
-LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 const std::string weekly = "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nSUMMARY:週例\r\n"
                            "LOCATION:会議室A\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nCATEGORIES:仕事,重要\r\n"
                            "DESCRIPTION:議題\\n報告\r\nX-OTHER:keep\r\n";
@@ -177,12 +164,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(SHInitExtraControls());
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = ownerProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = ownerClass;
-        ASSERT_TRUE(RegisterClassW(&windowClass));
+        ASSERT_TRUE(registerOwnerClass(ownerClass));
         installAppointmentScreens();
     }
 

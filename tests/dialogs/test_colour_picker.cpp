@@ -27,15 +27,6 @@ namespace {
 
 const wchar_t ownerClass[] = L"PickerTestOwner";
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // The six numbers as the picker shows them: "R G B / H S L".
 std::string fieldsOf(HWND picker)
 {
@@ -199,12 +190,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(SHInitExtraControls());
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = ownerClass;
-        ASSERT_TRUE(RegisterClassW(&windowClass));
+        ASSERT_TRUE(registerOwnerClass(ownerClass));
     }
 
     // One owner for the suite: destroying a window costs as much as

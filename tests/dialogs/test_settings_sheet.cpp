@@ -15,6 +15,7 @@
 #include "settings/settings.h"
 #include "tests/render/render_probe.h"
 #include "tests/dialogs/sheet_steps.h"
+#include "tests/support/dialog_driving.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/scratch_folder.h"
 
@@ -32,20 +33,6 @@ using namespace sheetsteps;
 namespace {
 
 const wchar_t ownerClass[] = L"SheetTestOwner";
-void pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 // The colour of a swatch control's picture at its centre (the pictures reach
 // their controls when the page paints).
 COLORREF swatchColour(HWND page, int id)
@@ -65,12 +52,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(SHInitExtraControls());
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = ownerProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = ownerClass;
-        ASSERT_TRUE(RegisterClassW(&windowClass));
+        ASSERT_TRUE(registerOwnerClass(ownerClass));
     }
 
     void SetUp() override

@@ -7,6 +7,7 @@
 #include "platform/shell/aygshell.h"
 #include "platform/shell/popup_frames.h"
 #include "platform/shell/shell_testing.h"
+#include "tests/support/dialog_driving.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -156,15 +157,6 @@ RECT clientOnScreen(HWND window)
     return rect;
 }
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 void expectRect(const RECT& actual, const RECT& expected)
 {
     EXPECT_EQ(actual.left, expected.left);
@@ -236,27 +228,6 @@ void CALLBACK walkMenu(HWND, UINT, UINT_PTR timer, DWORD)
         KillTimer(nullptr, timer);
         EndMenu();
     }
-}
-
-// A dialog of this thread: the test programs share one display, and another
-// one's dialogs are no business of this test.
-HWND threadDialog(const wchar_t* title = nullptr)
-{
-    struct Search {
-        const wchar_t* title;
-        HWND found;
-    } search{title, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM param) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(param);
-        wchar_t name[16] = {}, text[64] = {};
-        GetClassNameW(window, name, 16);
-        GetWindowTextW(window, text, 64);
-        if (lstrcmpW(name, L"#32770") != 0 || (s.title && lstrcmpW(text, s.title) != 0))
-            return TRUE;
-        s.found = window;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 // Where a message box owned by the window appears; answered from its own loop.

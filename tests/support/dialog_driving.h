@@ -1,11 +1,34 @@
-// Driving the modal dialogs of this thread from a test: finding them,
-// answering the next one from inside its own loop, pressing its buttons.
+// Driving the modal dialogs of this thread from a test: the window they open
+// over, the messages waiting, finding the dialogs, answering the next one
+// from inside its own loop, pressing its buttons.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
+
+// Handles what this thread's queue holds, as a message loop would.
+inline void pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// A plain window class for the top-level window a test opens its dialogs
+// over (the device screen); false when it cannot be registered.
+inline bool registerOwnerClass(const wchar_t* name)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = name;
+    return RegisterClassW(&windowClass) != 0;
+}
 
 // A dialog of this thread: the test programs share one display, and another
 // one's dialogs are no business of this test.

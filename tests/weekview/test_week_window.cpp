@@ -207,7 +207,7 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     jumpToDate(weekWindow, dateOf(2009, 4, 1), true);
     weekTap(5);
     weekCommand(IDM_VIEW_SWITCH);
-    drainMessages();
+    pump();
     EXPECT_EQ(weekWindow, nullptr);
     EXPECT_TRUE(IsWindowVisible(mainWindow));
     EXPECT_TRUE(sameRect(frameOf(mainWindow), monthFrame));
