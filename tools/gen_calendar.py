@@ -6,7 +6,7 @@ about 15 % recurring series of every kind the store expands, with exclusions
 and moved occurrences; Japanese subjects and places; categories; some events
 in a described time zone.
 
-Usage: gen_calendar.py OUT.ics [--events N] [--seed S]
+Usage: gen_calendar.py OUT.ics [--events N] [--seed S] [--first-year Y] [--series-share F]
 """
 
 import argparse
@@ -177,12 +177,14 @@ def main():
     parser.add_argument("--events", type=int, default=10000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--first-year", type=int, default=2005)
+    parser.add_argument("--series-share", type=float, default=0.15,
+                        help="the share of events that are recurring series (0.15: about 500 instances a month)")
     args = parser.parse_args()
     gen = Generator(args.seed, args.first_year)
     events = []
     produced = 0
     while produced < args.events:
-        if gen.rng.random() < 0.15:
+        if gen.rng.random() < args.series_share:
             group = gen.series()
         else:
             group = gen.single()

@@ -4,24 +4,36 @@
 
 namespace pim {
 
+void fillState(AppointmentState& st, const std::shared_ptr<StoreCore>& core,
+               const std::shared_ptr<const CalendarIndex>& index, const std::vector<std::uint32_t>& oids,
+               const Instance& in)
+{
+    const EventRecord& text = index->events()[in.event];
+    const EventRecord& series = index->events()[in.series];
+    if (st.core != core)
+        st.core = core;
+    st.kind = in.recurring && series.isSeries ? AppointmentState::Kind::occurrence : AppointmentState::Kind::stored;
+    if (st.index != index)
+        st.index = index;
+    st.texts = &text;
+    st.readKey = &series.key;
+    st.savedKey.clear();
+    st.recurrenceKey = in.recurrenceKey;
+    st.start = in.start;
+    st.end = in.end;
+    st.allDay = text.allDay;
+    st.recurring = in.recurring;
+    st.oid = oids[in.series];
+    st.startChanged = false;
+    st.draft.reset();
+}
+
 std::shared_ptr<AppointmentState> stateOf(const std::shared_ptr<StoreCore>& core,
                                           const std::shared_ptr<const CalendarIndex>& index,
                                           const std::vector<std::uint32_t>& oids, const Instance& in)
 {
     auto st = std::allocate_shared<AppointmentState>(Recycled<AppointmentState>());
-    const EventRecord& text = index->events()[in.event];
-    const EventRecord& series = index->events()[in.series];
-    st->core = core;
-    st->kind = in.recurring && series.isSeries ? AppointmentState::Kind::occurrence : AppointmentState::Kind::stored;
-    st->index = index;
-    st->texts = &text;
-    st->readKey = &series.key;
-    st->recurrenceKey = in.recurrenceKey;
-    st->start = in.start;
-    st->end = in.end;
-    st->allDay = text.allDay;
-    st->recurring = in.recurring;
-    st->oid = oids[in.series];
+    fillState(*st, core, index, oids, in);
     return st;
 }
 

@@ -36,6 +36,10 @@ struct AppointmentState {
     const std::string& key() const { return readKey ? *readKey : savedKey; }
 };
 
+// Makes `st` the state of an item of a query of `index`, as new.
+void fillState(AppointmentState& st, const std::shared_ptr<StoreCore>& core,
+               const std::shared_ptr<const CalendarIndex>& index, const std::vector<std::uint32_t>& oids,
+               const Instance& in);
 // The state of an item of a query of `index`.
 std::shared_ptr<AppointmentState> stateOf(const std::shared_ptr<StoreCore>& core,
                                           const std::shared_ptr<const CalendarIndex>& index,

@@ -19,16 +19,16 @@ constexpr std::int64_t noEnd = std::numeric_limits<std::int64_t>::max() / 4;
 // can never be reached.
 constexpr std::int64_t farFuture = 253402300799;  // 9999-12-31 23:59:59
 constexpr std::int64_t calendarEnd = farFuture + 1;  // 10000-01-01 00:00
-// Series whose instances are kept by calendar year: none longer than this,
+// Series whose instances are kept by calendar month: none longer than this,
 // none with more than a few instances a day (an hourly rule would make a
-// year of them a burden; its windows are expanded as they come).
+// month of them a burden; its windows are expanded as they come).
 constexpr std::int64_t longestKept = 62 * secondsPerDay;
 constexpr size_t mostTimesADayKept = 4;
-// Years kept at once; the cache starts again beyond it.
-constexpr size_t yearsKept = 24;
-// A window reaching over more years than this is expanded directly,
-// without filling the cache with years it may never see again.
-constexpr int mostYearsFromCache = 3;
+// Months kept at once (twelve years); the cache starts again beyond it.
+constexpr size_t monthsKept = 144;
+// A window reaching over more months than this is expanded directly,
+// without filling the cache with months it may never see again.
+constexpr int mostMonthsFromCache = 36;
 
 // Calls `f` with each part of a value between the commas that are not
 // escaped, as splitOnCommas would give them.
@@ -98,9 +98,11 @@ std::int64_t periodSeconds(Frequency frequency)
     }
 }
 
-int yearOf(std::int64_t local)
+// Months counted from year 0, as the month cache counts them.
+int monthOf(std::int64_t local)
 {
-    return civilFromDays(dayOf(local)).year;
+    const CivilDate date = civilFromDays(dayOf(local));
+    return static_cast<int>(date.year) * 12 + static_cast<int>(date.month) - 1;
 }
 
 // An identity made unique by the record's place in the file: `base`, a byte
@@ -192,8 +194,9 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
             if (e.recurrence->countedCut)
                 cutSeries_.push_back({time_.toLocal(e.frame, e.recurrence->counted.back()), i});
             if (kept) {
-                yearlySpans_.push_back({e.spanFirst, e.spanLast, i});
-                longestYearly_ = std::max(longestYearly_, length + (converted ? zonePad : 0));
+                keptSpans_.push_back(
+                    {e.spanFirst, e.spanLast, std::min<std::int64_t>(e.recurrence->longestPeriod, 400 * secondsPerDay), i});
+                longestKept_ = std::max(longestKept_, length + (converted ? zonePad : 0));
             } else {
                 otherSeries_.push_back(i);
             }
@@ -559,60 +562,100 @@ bool CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int6
     return complete;
 }
 
-const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
+Instance CalendarIndex::keptInstance(const KeptInstance& kept) const
 {
-    auto it = years_.find(year);
-    if (it != years_.end())
+    Instance in;
+    in.start = kept.start;
+    in.end = kept.start + kept.length;
+    in.event = in.series = kept.event;
+    in.recurring = true;
+    in.recurrenceKey = kept.start;
+    in.order = events_[kept.event].order;
+    return in;
+}
+
+const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) const
+{
+    auto it = months_.find(month);
+    if (it != months_.end())
         return it->second;
-    if (years_.size() >= yearsKept)
-        years_.clear();
-    YearInstances& kept = years_[year];
-    const std::int64_t first = daysFromCivil(year, 1, 1) * secondsPerDay;
-    const std::int64_t last = daysFromCivil(year + 1, 1, 1) * secondsPerDay - 1;
+    if (months_.size() >= monthsKept)
+        months_.clear();
+    MonthInstances& kept = months_[month];
+    const int year = month / 12, monthOfYear = month % 12 + 1;
+    const std::int64_t first = daysFromCivil(year, monthOfYear, 1) * secondsPerDay;
+    const std::int64_t last = (monthOfYear == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, monthOfYear + 1, 1))
+                                  * secondsPerDay
+                              - 1;
     std::vector<Instance>& all = filling_;
     all.clear();
     // The series' records lie far apart in memory: those a few places on
     // are asked for ahead, so that they are at hand when their turn comes.
-    auto ahead = [&](size_t k) {
-        const EventRecord& e = events_[yearlySpans_[k].event];
+    auto ahead = [&](std::uint32_t event) {
+        const EventRecord& e = events_[event];
         __builtin_prefetch(&e.duration);
         __builtin_prefetch(&e.recurrence);
         __builtin_prefetch(&e.overrides);
     };
-    auto aheadRecurrence = [&](size_t k) {
-        const Recurrence* r = events_[yearlySpans_[k].event].recurrence.get();
+    auto aheadRecurrence = [&](std::uint32_t event) {
+        const Recurrence* r = events_[event].recurrence.get();
         if (!r)
             return;
         __builtin_prefetch(&r->expansions);
         __builtin_prefetch(&r->rdates);
         __builtin_prefetch(&r->counted);
     };
-    auto aheadExpansion = [&](size_t k) {
-        const Recurrence* r = events_[yearlySpans_[k].event].recurrence.get();
+    auto aheadExpansion = [&](std::uint32_t event) {
+        const Recurrence* r = events_[event].recurrence.get();
         if (!r || r->expansions.empty())
             return;
         const char* expansion = reinterpret_cast<const char*>(r->expansions.data());
         for (size_t at = 0; at < sizeof(RuleExpansion); at += 64)
             __builtin_prefetch(expansion + at);
     };
-    const size_t spans = yearlySpans_.size();
-    for (size_t k = 0; k < spans; ++k) {
-        if (k + 8 < spans)
-            ahead(k + 8);
-        if (k + 4 < spans)
-            aheadRecurrence(k + 4);
-        if (k + 2 < spans)
-            aheadExpansion(k + 2);
-        const SeriesSpan& span = yearlySpans_[k];
-        if (span.first > last || span.last < first)
-            continue;
-        if (!appendSeriesInstances(span.event, first, last, all, starts_))
+    // Only the series whose reach overlaps the month are expanded, and of
+    // those only the ones that may start an instance in it: each series
+    // remembers the gap after the last window worked out in which it starts
+    // none, so that a yearly rule costs one expansion a year, not twelve.
+    if (gaps_.size() != keptSpans_.size())
+        gaps_.assign(keptSpans_.size(), Gap{0, 0});
+    std::vector<std::uint32_t>& candidates = candidates_;
+    candidates.clear();
+    for (size_t k = 0; k < keptSpans_.size(); ++k) {
+        const SeriesSpan& span = keptSpans_[k];
+        const Gap& gap = gaps_[k];
+        if (span.first <= last && span.last >= first && !(gap.after < first && last < gap.next))
+            candidates.push_back(static_cast<std::uint32_t>(k));
+    }
+    const size_t count = candidates.size();
+    for (size_t c = 0; c < count; ++c) {
+        if (c + 8 < count)
+            ahead(keptSpans_[candidates[c + 8]].event);
+        if (c + 4 < count)
+            aheadRecurrence(keptSpans_[candidates[c + 4]].event);
+        if (c + 2 < count)
+            aheadExpansion(keptSpans_[candidates[c + 2]].event);
+        const std::uint32_t event = keptSpans_[candidates[c]].event;
+        // The window is read on by one period of the rule: the first start
+        // found beyond the month (or the end of that reach) closes the gap.
+        const std::int64_t reach = keptSpans_[candidates[c]].period;
+        const size_t before = all.size();
+        if (!appendSeriesInstances(event, first, last + reach, all, starts_))
             kept.complete = false;
+        std::int64_t next = last + reach + 1;
+        size_t keep = before;
+        for (size_t at = before; at < all.size(); ++at)
+            if (all[at].start > last)
+                next = std::min(next, all[at].start);
+            else
+                all[keep++] = all[at];
+        all.resize(keep);
+        gaps_[candidates[c]] = {last, next};
     }
     // Into query order by the day each starts on (each series gives its
     // own in order, but they are many), then within each day.
     const int days = static_cast<int>((last + 1 - first) / secondsPerDay);
-    std::vector<std::uint32_t> counts(static_cast<size_t>(days) + 1, 0);
+    std::uint32_t counts[33] = {};
     size_t longOnes = 0;
     for (const Instance& in : all) {
         if (in.end - in.start > shortSpan)
@@ -620,8 +663,9 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
         ++counts[static_cast<size_t>((in.start - first) / secondsPerDay) + 1];
     }
     for (int day = 0; day < days; ++day)
-        counts[static_cast<size_t>(day) + 1] += counts[static_cast<size_t>(day)];
-    std::vector<Instance> sorted(all.size());
+        counts[day + 1] += counts[day];
+    std::vector<Instance>& sorted = sorted_;
+    sorted.resize(all.size());
     for (const Instance& in : all)
         sorted[counts[static_cast<size_t>((in.start - first) / secondsPerDay)]++] = in;
     for (size_t from = 0; from < sorted.size();) {
@@ -633,15 +677,13 @@ const CalendarIndex::YearInstances& CalendarIndex::yearInstances(int year) const
                       earlier);
         from = to;
     }
-    if (longOnes) {
-        kept.longOnes.reserve(longOnes);
-        for (const Instance& in : sorted)
-            if (in.end - in.start > shortSpan)
-                kept.longOnes.push_back(in);
-        std::erase_if(sorted, [](const Instance& in) { return in.end - in.start > shortSpan; });
-        sorted.shrink_to_fit();
-    }
-    kept.shortOnes = std::move(sorted);
+    kept.longOnes.reserve(longOnes);
+    kept.shortOnes.reserve(sorted.size() - longOnes);
+    for (const Instance& in : sorted)
+        if (in.end - in.start > shortSpan)
+            kept.longOnes.push_back(in);
+        else
+            kept.shortOnes.push_back({in.start, static_cast<std::uint32_t>(in.end - in.start), in.event});
     return kept;
 }
 
@@ -650,13 +692,13 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
     out.clear();
     bool complete = true;
     // Three runs, each in query order, merged at the end into `out`: the
-    // short single events, the series' short instances from the kept years,
+    // short single events, the series' short instances from the kept months,
     // and everything else, sorted here.
     std::vector<Instance>& singles = singles_;
-    std::vector<Instance>& fromYears = found_;
+    std::vector<Instance>& fromMonths = found_;
     std::vector<Instance>& rest = rest_;
     singles.clear();
-    fromYears.clear();
+    fromMonths.clear();
     rest.clear();
     auto spanInstance = [&](const Span& s) {
         const EventRecord& e = events_[s.event];
@@ -685,17 +727,17 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
             rest.push_back(spanInstance(s));
     }
 
-    if (!yearlySpans_.empty()) {
-        int firstYear = yearOf(from - longestYearly_), lastYear = yearOf(to);
-        if (from <= to && lastYear - firstYear <= mostYearsFromCache) {
-            for (int year = firstYear; year <= lastYear; ++year) {
-                const YearInstances& kept = yearInstances(year);
+    if (!keptSpans_.empty()) {
+        int firstMonth = monthOf(from - longestKept_), lastMonth = monthOf(to);
+        if (from <= to && lastMonth - firstMonth <= mostMonthsFromCache) {
+            for (int month = firstMonth; month <= lastMonth; ++month) {
+                const MonthInstances& kept = monthInstances(month);
                 complete = complete && kept.complete;
                 auto it = std::lower_bound(kept.shortOnes.begin(), kept.shortOnes.end(), from - shortSpan,
-                                           [](const Instance& in, std::int64_t t) { return in.start < t; });
+                                           [](const KeptInstance& in, std::int64_t t) { return in.start < t; });
                 for (; it != kept.shortOnes.end() && it->start <= to; ++it)
-                    if (it->end >= from)
-                        fromYears.push_back(*it);
+                    if (it->start + it->length >= from)
+                        fromMonths.push_back(keptInstance(*it));
                 for (const Instance& in : kept.longOnes) {
                     if (in.start > to)
                         break;
@@ -704,7 +746,7 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
                 }
             }
         } else {
-            for (const SeriesSpan& span : yearlySpans_)
+            for (const SeriesSpan& span : keptSpans_)
                 complete = appendTouching(span.event, from, to, rest) && complete;
         }
     }
@@ -718,8 +760,8 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
 
     std::sort(rest.begin(), rest.end(), earlier);
     std::vector<Instance>& merged = merged_;
-    merged.resize(singles.size() + fromYears.size());
-    std::merge(singles.begin(), singles.end(), fromYears.begin(), fromYears.end(), merged.begin(), earlier);
+    merged.resize(singles.size() + fromMonths.size());
+    std::merge(singles.begin(), singles.end(), fromMonths.begin(), fromMonths.end(), merged.begin(), earlier);
     out.resize(merged.size() + rest.size());
     std::merge(merged.begin(), merged.end(), rest.begin(), rest.end(), out.begin(), earlier);
     return complete;

@@ -4,8 +4,8 @@
 // looking only at the events near it: single events sorted by start (long
 // ones apart), series with the span they can reach, a counted series'
 // instances expanded once (up to the cap), and the instances of the series in a calendar
-// year, worked out the first time a window reaches that year and kept, so
-// that the months of a year share one expansion.
+// month, worked out the first time a window reaches that month and kept, so
+// that a month shown again, or the days of a week within it, cost no expansion.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +81,7 @@ struct Instance {
 std::string summaryOf(const IcsComponent& event);
 
 // An index is built once and then only read; what it works out on demand (a
-// year's instances) it keeps in caches of its own, which, like the zones it
+// month's instances) it keeps in caches of its own, which, like the zones it
 // asks, are meant for the one thread that uses the store.
 class CalendarIndex {
 public:
@@ -106,10 +106,17 @@ public:
     void seriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
 
 private:
-    struct YearInstances {
-        std::vector<Instance> shortOnes;  // in query order; none longer than shortSpan
-        std::vector<Instance> longOnes;   // in query order
-        bool complete = true;             // no series was cut short in the year
+    // A kept instance of a series: its event is its series, its original
+    // start its start; a short one's length fits in 32 bits.
+    struct KeptInstance {
+        std::int64_t start;
+        std::uint32_t length;
+        std::uint32_t event;
+    };
+    struct MonthInstances {
+        std::vector<KeptInstance> shortOnes;  // in query order; none longer than shortSpan
+        std::vector<Instance> longOnes;       // in query order
+        bool complete = true;                 // no series was cut short in the month
     };
 
     void readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch) const;
@@ -126,7 +133,10 @@ private:
     // Appends the instances of series `i` that touch [from, to], in any
     // order; false as above.
     bool appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
-    const YearInstances& yearInstances(int year) const;
+    // The kept series' instances starting in one month (months counted
+    // from year 0: year * 12 + month - 1).
+    const MonthInstances& monthInstances(int month) const;
+    Instance keptInstance(const KeptInstance& kept) const;
 
     TimeContext time_;
     std::vector<EventRecord> events_;
@@ -138,21 +148,29 @@ private:
     std::vector<Span> longEvents_;
     struct SeriesSpan {
         std::int64_t first, last;  // the record's spanFirst and spanLast
+        std::int64_t period;       // its longest period, at most 400 days
         std::uint32_t event;
     };
-    std::vector<SeriesSpan> yearlySpans_;     // the series whose instances are kept by year
+    std::vector<SeriesSpan> keptSpans_;       // the series whose instances are kept by month
     std::vector<std::uint32_t> otherSeries_;  // the rest, expanded for each window
     struct CutSeries {
         std::int64_t lastKept;  // local start of the last instance kept
         std::uint32_t event;
     };
     std::vector<CutSeries> cutSeries_;  // counted series whose starts were cut at the cap
-    std::int64_t longestYearly_ = 0;           // the longest local length of a kept instance
+    std::int64_t longestKept_ = 0;           // the longest local length of a kept instance
     std::unordered_map<std::string_view, std::uint32_t> byKey_;  // views of the records' keys
 
-    mutable std::unordered_map<int, YearInstances> years_;
+    mutable std::unordered_map<int, MonthInstances> months_;
     mutable std::vector<std::int64_t> starts_;
-    mutable std::vector<Instance> singles_, found_, rest_, merged_, filling_;
+    mutable std::vector<Instance> singles_, found_, rest_, merged_, filling_, sorted_;
+    mutable std::vector<std::uint32_t> candidates_;
+    // Per kept series: no instance of it starts after `after` and before
+    // `next` (local); nothing known when both are 0.
+    struct Gap {
+        std::int64_t after, next;
+    };
+    mutable std::vector<Gap> gaps_;
 };
 
 }  // namespace pim

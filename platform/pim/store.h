@@ -163,6 +163,7 @@ public:
     HResult QueryItem(std::shared_ptr<pim::Item>& out);
 
 private:
+    friend class ItemCollection;  // hands out a handle let go of again
     std::shared_ptr<AppointmentState> state_;
 };
 

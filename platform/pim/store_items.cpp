@@ -18,6 +18,10 @@ struct CollectionContents {
     std::shared_ptr<const CalendarIndex> index;
     std::shared_ptr<const std::vector<std::uint32_t>> oids;
     std::vector<Instance> items;
+    // The handle given out last: a month's reader lets go of each item
+    // before it asks for the next, and gets the same handle back, filled
+    // anew, instead of a new handle and state for every item.
+    std::shared_ptr<Appointment> lastHandle;
 };
 
 HResult Folder::get_Items(std::shared_ptr<ItemCollection>& out)
@@ -107,7 +111,14 @@ HResult ItemCollection::Item(int index, std::shared_ptr<Appointment>& out)
     if (index < 1 || static_cast<size_t>(index) > contents_->items.size())
         return resultInvalidArgument;
     const Instance& in = contents_->items[static_cast<size_t>(index - 1)];
-    out = std::allocate_shared<Appointment>(Recycled<Appointment>(), stateOf(core_, contents_->index, *contents_->oids, in));
+    std::shared_ptr<Appointment>& last = contents_->lastHandle;
+    if (last && last.use_count() == 1 && last->state_.use_count() == 1) {
+        fillState(*last->state_, core_, contents_->index, *contents_->oids, in);
+    } else {
+        last = std::allocate_shared<Appointment>(Recycled<Appointment>(),
+                                                 stateOf(core_, contents_->index, *contents_->oids, in));
+    }
+    out = last;
     return resultOk;
 }
 
