@@ -147,7 +147,7 @@ size_t giveMissingUids(IcsComponent& root)
     std::unordered_set<std::string> taken;
     for (const IcsComponent* e : events)
         if (!lacksUid(e))
-            taken.insert(e->find("UID")->value);
+            taken.insert(e->find("UID")->value.str());
     size_t given = 0;
     std::string contents;
     for (const IcsComponent* e : events) {
@@ -201,7 +201,7 @@ void stampChange(IcsComponent& event, std::int64_t utcNow, bool rescheduled)
     if (rescheduled) {
         int sequence = 0;
         if (const IcsProperty* s = event.find("SEQUENCE"))
-            sequence = std::atoi(s->value.c_str());
+            sequence = std::atoi(s->value.str().c_str());
         event.set("SEQUENCE", std::to_string(sequence + 1));
     }
 }

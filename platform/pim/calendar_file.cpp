@@ -52,6 +52,21 @@ IcsProperty& IcsComponent::add(IcsProperty property)
     return it->property;
 }
 
+void IcsComponent::own()
+{
+    beginRaw.own();
+    endRaw.own();
+    for (IcsNode& n : nodes) {
+        if (n.component) {
+            n.component->own();
+            continue;
+        }
+        n.property.name.own();
+        n.property.value.own();
+        n.property.raw.own();
+    }
+}
+
 std::unique_ptr<IcsComponent> IcsComponent::clone() const
 {
     auto copy = std::make_unique<IcsComponent>();
@@ -236,15 +251,13 @@ IcsNode textNode(std::string_view raw)
 {
     IcsNode node;
     node.parsed = false;
-    node.property.raw = raw;
+    node.property.raw = IcsText::viewOf(raw);
     return node;
 }
 
-}  // namespace
-
-IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
+IcsParseResult parseKeptText(IcsComponent& root)
 {
-    root = IcsComponent{};
+    const std::string_view text = *root.source;
     LineReader reader(text);
     LogicalLine line;
     OpenComponents open(root);
@@ -259,7 +272,10 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
             content.remove_prefix(3);
         firstLine = false;
         IcsProperty prop;
-        bool ok = parseContentLine(content, prop);
+        // A line read in one piece refers to the text; an unfolded one has
+        // its name and value copied out of the reader's buffer.
+        const bool inText = content.data() >= text.data() && content.data() + content.size() <= text.data() + text.size();
+        bool ok = parseContentLine(content, prop, inText);
         if (!seenCalendar) {
             if (ok && prop.name == "BEGIN" && upperAscii(prop.value) == "VCALENDAR") {
                 seenCalendar = true;
@@ -300,7 +316,7 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
             IcsComponent* child = node.component.get();
             child->name = upperAscii(prop.value);
             if (!(child->name == prop.value && regenerates(prop, line)))
-                child->beginRaw = line.raw;
+                child->beginRaw = IcsText::viewOf(line.raw);
             open.add(std::move(node));
             open.push(*child);
             continue;
@@ -318,7 +334,7 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
                     open.pop();
                 }
                 if (!(name == prop.value && regenerates(prop, line)))
-                    open.innermost().endRaw = line.raw;
+                    open.innermost().endRaw = IcsText::viewOf(line.raw);
                 open.pop();
                 continue;
             }
@@ -327,7 +343,7 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
         node.parsed = ok;
         node.property = std::move(prop);
         if (!(ok && line.content.size() == content.size() && regenerates(node.property, line)))
-            node.property.raw = line.raw;
+            node.property.raw = IcsText::viewOf(line.raw);
         open.add(std::move(node));
     }
     while (open.depth() > 1) {
@@ -336,6 +352,23 @@ IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
     }
     open.pop();
     return seenCalendar || text.empty() ? IcsParseResult::ok : IcsParseResult::notICalendar;
+}
+
+}  // namespace
+
+IcsParseResult parseCalendarText(std::string&& text, IcsComponent& root)
+{
+    root = IcsComponent{};
+    root.source = std::make_shared<const std::string>(std::move(text));
+    IcsParseResult result = parseKeptText(root);
+    if (result != IcsParseResult::ok)
+        root = IcsComponent{};
+    return result;
+}
+
+IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root)
+{
+    return parseCalendarText(std::string(text), root);
 }
 
 // The file's last line may lack its line end; a line written after it (a

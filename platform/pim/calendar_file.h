@@ -2,7 +2,8 @@
 // read from, so that the text of an unchanged tree is written back byte for
 // byte, and whatever the store does not understand (alarms, attendees, X-
 // properties, to-dos, other components, even lines it cannot parse) travels
-// through unchanged when something else is edited.
+// through unchanged when something else is edited. The tree holds the text
+// it was read from once, and its lines refer into it.
 #pragma once
 
 #include <memory>
@@ -24,11 +25,15 @@ struct IcsNode {
 };
 
 struct IcsComponent {
-    std::string name;      // upper case; empty for the file's top level
-    std::string beginRaw;  // the BEGIN line as read, empty when built by the store
-    std::string endRaw;    // the END line as read; empty when built or when the file ended first
+    std::string name;  // upper case; empty for the file's top level
+    IcsText beginRaw;  // the BEGIN line as read where it is not written alike; empty when built by the store
+    IcsText endRaw;    // the END line as read, likewise; empty when built or when the file ended first
     bool endMissing = false;
     std::vector<IcsNode> nodes;
+    // The text the lines of the tree refer to, in the top level of a tree
+    // that was read. A component taken out of its tree takes bytes of its
+    // own first (`own`); a copy (`clone`) has them already.
+    std::shared_ptr<const std::string> source;
 
     const IcsProperty* find(std::string_view propertyName) const;
     IcsProperty* find(std::string_view propertyName);
@@ -38,6 +43,9 @@ struct IcsComponent {
     void removeAll(std::string_view propertyName);
     IcsProperty& add(IcsProperty property);
     std::unique_ptr<IcsComponent> clone() const;
+    // Gives every line of the component bytes of its own, so that it no
+    // longer needs the text its tree was read from.
+    void own();
 };
 
 enum class IcsParseResult { ok, notICalendar };
@@ -51,6 +59,12 @@ const size_t deepestNesting = 32;
 // Reads a whole text. Anything before the first BEGIN:VCALENDAR other than
 // blank lines (and a byte-order mark) means the text is not iCalendar.
 IcsParseResult parseCalendarText(std::string_view text, IcsComponent& root);
+// The same, keeping `text` itself as the tree's text instead of a copy.
+IcsParseResult parseCalendarText(std::string&& text, IcsComponent& root);
+inline IcsParseResult parseCalendarText(const char* text, IcsComponent& root)
+{
+    return parseCalendarText(std::string_view(text), root);
+}
 // The text the tree was read from, byte for byte, where nothing changed.
 std::string serialiseCalendar(const IcsComponent& root);
 // The text the store writes: RFC 5545 throughout. Lines already written that

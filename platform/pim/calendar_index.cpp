@@ -24,11 +24,11 @@ constexpr std::int64_t calendarEnd = farFuture + 1;  // 10000-01-01 00:00
 // month of them a burden; its windows are expanded as they come).
 constexpr std::int64_t longestKept = 62 * secondsPerDay;
 constexpr size_t mostTimesADayKept = 4;
-// Months kept at once (twelve years); the cache starts again beyond it.
-constexpr size_t monthsKept = 144;
+// Months kept at once: two years around the months looked at last.
+constexpr size_t monthsKept = 24;
 // A window reaching over more months than this is expanded directly,
 // without filling the cache with months it may never see again.
-constexpr int mostMonthsFromCache = 36;
+constexpr int mostMonthsFromCache = 12;
 
 // Calls `f` with each part of a value between the commas that are not
 // escaped, as splitOnCommas would give them.
@@ -190,6 +190,9 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
                 daysApart = daysApart && rule.frequency >= Frequency::daily;
             }
             e.recurrence->fewADay = timesADay <= mostTimesADayKept && daysApart;
+            // The rules live on in their expansions and counted starts.
+            e.recurrence->hasRules = !e.recurrence->rules.empty();
+            std::vector<RecurrenceRule>().swap(e.recurrence->rules);
             bool kept = length <= longestKept && e.recurrence->fewADay;
             if (e.recurrence->countedCut)
                 cutSeries_.push_back({time_.toLocal(e.frame, e.recurrence->counted.back()), i});
@@ -483,7 +486,7 @@ bool CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from
         complete = expansion.expand(frameFrom, frameTo, starts, limit) && complete;
         ++sources;
     }
-    if (r.rules.empty() && e.start >= frameFrom && e.start <= frameTo) {
+    if (!r.hasRules && e.start >= frameFrom && e.start <= frameTo) {
         starts.push_back(e.start);
         ++sources;
     }
@@ -562,14 +565,14 @@ bool CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int6
     return complete;
 }
 
-Instance CalendarIndex::keptInstance(const KeptInstance& kept) const
+Instance CalendarIndex::keptInstance(std::int64_t monthStart, const KeptInstance& kept) const
 {
     Instance in;
-    in.start = kept.start;
-    in.end = kept.start + kept.length;
+    in.start = monthStart + kept.offset;
+    in.end = in.start + kept.length;
     in.event = in.series = kept.event;
     in.recurring = true;
-    in.recurrenceKey = kept.start;
+    in.recurrenceKey = in.start;
     in.order = events_[kept.event].order;
     return in;
 }
@@ -579,8 +582,12 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
     auto it = months_.find(month);
     if (it != months_.end())
         return it->second;
-    if (months_.size() >= monthsKept)
-        months_.clear();
+    // Full: the month farthest from this one goes, the neighbours a
+    // window reaches into stay.
+    if (months_.size() >= monthsKept) {
+        auto first = months_.begin(), last = std::prev(months_.end());
+        months_.erase(month - first->first > last->first - month ? first : last);
+    }
     MonthInstances& kept = months_[month];
     const int year = month / 12, monthOfYear = month % 12 + 1;
     const std::int64_t first = daysFromCivil(year, monthOfYear, 1) * secondsPerDay;
@@ -683,7 +690,9 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
         if (in.end - in.start > shortSpan)
             kept.longOnes.push_back(in);
         else
-            kept.shortOnes.push_back({in.start, static_cast<std::uint32_t>(in.end - in.start), in.event});
+            kept.shortOnes.push_back({static_cast<std::uint32_t>(in.start - first),
+                                      static_cast<std::uint32_t>(in.end - in.start), in.event});
+    kept.first = first;
     return kept;
 }
 
@@ -733,11 +742,12 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
             for (int month = firstMonth; month <= lastMonth; ++month) {
                 const MonthInstances& kept = monthInstances(month);
                 complete = complete && kept.complete;
-                auto it = std::lower_bound(kept.shortOnes.begin(), kept.shortOnes.end(), from - shortSpan,
-                                           [](const KeptInstance& in, std::int64_t t) { return in.start < t; });
-                for (; it != kept.shortOnes.end() && it->start <= to; ++it)
-                    if (it->start + it->length >= from)
-                        fromMonths.push_back(keptInstance(*it));
+                const std::int64_t base = kept.first;
+                auto it = std::lower_bound(kept.shortOnes.begin(), kept.shortOnes.end(), from - shortSpan - base,
+                                           [](const KeptInstance& in, std::int64_t t) { return in.offset < t; });
+                for (; it != kept.shortOnes.end() && base + it->offset <= to; ++it)
+                    if (base + it->offset + it->length >= from)
+                        fromMonths.push_back(keptInstance(base, *it));
                 for (const Instance& in : kept.longOnes) {
                     if (in.start > to)
                         break;

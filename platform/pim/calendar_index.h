@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +33,8 @@ constexpr std::size_t mostInstancesOfASeries = 50000;
 // An event may have more than one RRULE (older calendars allowed it): its
 // instances are those of every rule, each start once.
 struct Recurrence {
-    std::vector<RecurrenceRule> rules;      // as read, UNTIL in the frame
+    std::vector<RecurrenceRule> rules;      // as read, UNTIL in the frame; emptied once made ready
+    bool hasRules = false;                  // it had rules (else only RDATEs)
     std::vector<RuleExpansion> expansions;  // the rules without COUNT, made ready
     std::vector<std::int64_t> rdates;       // in the frame
     std::vector<std::int64_t> exdates;      // in the frame, sorted
@@ -106,14 +108,15 @@ public:
     void seriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
 
 private:
-    // A kept instance of a series: its event is its series, its original
-    // start its start; a short one's length fits in 32 bits.
+    // A kept short instance of a series: its event is its series, its
+    // original start its start, which lies in its month.
     struct KeptInstance {
-        std::int64_t start;
+        std::uint32_t offset;  // seconds from the start of the month
         std::uint32_t length;
         std::uint32_t event;
     };
     struct MonthInstances {
+        std::int64_t first = 0;               // the month's first second, local
         std::vector<KeptInstance> shortOnes;  // in query order; none longer than shortSpan
         std::vector<Instance> longOnes;       // in query order
         bool complete = true;                 // no series was cut short in the month
@@ -136,7 +139,7 @@ private:
     // The kept series' instances starting in one month (months counted
     // from year 0: year * 12 + month - 1).
     const MonthInstances& monthInstances(int month) const;
-    Instance keptInstance(const KeptInstance& kept) const;
+    Instance keptInstance(std::int64_t monthStart, const KeptInstance& kept) const;
 
     TimeContext time_;
     std::vector<EventRecord> events_;
@@ -161,7 +164,7 @@ private:
     std::int64_t longestKept_ = 0;           // the longest local length of a kept instance
     std::unordered_map<std::string_view, std::uint32_t> byKey_;  // views of the records' keys
 
-    mutable std::unordered_map<int, MonthInstances> months_;
+    mutable std::map<int, MonthInstances> months_;
     mutable std::vector<std::int64_t> starts_;
     mutable std::vector<Instance> singles_, found_, rest_, merged_, filling_, sorted_;
     mutable std::vector<std::uint32_t> candidates_;

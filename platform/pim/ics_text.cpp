@@ -41,14 +41,22 @@ void IcsProperty::removeParam(std::string_view paramName)
     std::erase_if(params, [&](const IcsParam& p) { return p.name == paramName; });
 }
 
-bool parseContentLine(std::string_view line, IcsProperty& out)
+bool parseContentLine(std::string_view line, IcsProperty& out, bool refer)
 {
     size_t i = 0;
-    while (i < line.size() && line[i] != ';' && line[i] != ':')
+    bool upper = true;
+    while (i < line.size() && line[i] != ';' && line[i] != ':') {
+        upper = upper && !(line[i] >= 'a' && line[i] <= 'z');
         ++i;
+    }
     if (i == 0 || i == line.size())
         return false;
-    out.name = upperAscii(line.substr(0, i));
+    if (refer && upper)
+        out.name = IcsText::viewOf(line.substr(0, i));
+    else if (upper)
+        out.name = line.substr(0, i);
+    else
+        out.name = upperAscii(line.substr(0, i));
     out.params.clear();
     while (line[i] == ';') {
         ++i;
@@ -87,13 +95,16 @@ bool parseContentLine(std::string_view line, IcsProperty& out)
         if (line[i] != ';' && line[i] != ':')
             return false;
     }
-    out.value = line.substr(i + 1);
+    if (refer)
+        out.value = IcsText::viewOf(line.substr(i + 1));
+    else
+        out.value = line.substr(i + 1);
     return true;
 }
 
 std::string formatContentLine(const IcsProperty& property)
 {
-    std::string line = property.name;
+    std::string line = property.name.str();
     for (const IcsParam& p : property.params) {
         line += ';';
         line += p.name;

@@ -2,11 +2,124 @@
 // parameters and value, folding on write, and text escapes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pim {
+
+// A piece of a calendar's text: either bytes of the text the tree was read
+// from, referred to where they lie (the tree keeps that text), or bytes of
+// its own, for what the store built or changed. A copy always has bytes of
+// its own, so that only the parser's views (moved, never copied) depend on
+// the text read.
+class IcsText {
+public:
+    IcsText() = default;
+    IcsText(std::string_view text) { assign(text); }
+    IcsText(const std::string& text) { assign(text); }
+    IcsText(const char* text) { assign(text); }
+    IcsText(const IcsText& other) { assign(other.view()); }
+    IcsText(IcsText&& other) noexcept : data_(other.data_), size_(other.size_), owned_(other.owned_)
+    {
+        other.data_ = "";
+        other.size_ = 0;
+        other.owned_ = false;
+    }
+    ~IcsText() { release(); }
+    IcsText& operator=(const IcsText& other)
+    {
+        if (this != &other)
+            assign(other.view());
+        return *this;
+    }
+    IcsText& operator=(IcsText&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            data_ = other.data_;
+            size_ = other.size_;
+            owned_ = other.owned_;
+            other.data_ = "";
+            other.size_ = 0;
+            other.owned_ = false;
+        }
+        return *this;
+    }
+    IcsText& operator=(std::string_view text)
+    {
+        assign(text);
+        return *this;
+    }
+    IcsText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    IcsText& operator=(const char* text) { return *this = std::string_view(text); }
+
+    // Refers to `text`, which the caller keeps unchanged for as long as
+    // this lives.
+    static IcsText viewOf(std::string_view text)
+    {
+        IcsText t;
+        t.data_ = text.data();
+        t.size_ = text.size();
+        return t;
+    }
+    // Takes bytes of its own when it referred to the text read.
+    void own()
+    {
+        if (!owned_ && size_)
+            assign(view());
+    }
+
+    std::string_view view() const { return {data_, size_}; }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { *this = IcsText(); }
+    char back() const { return data_[size_ - 1]; }
+    const char* begin() const { return data_; }
+    const char* end() const { return data_ + size_; }
+    std::size_t find(std::string_view what, std::size_t at = 0) const { return view().find(what, at); }
+    std::size_t find(char what, std::size_t at = 0) const { return view().find(what, at); }
+    std::string_view substr(std::size_t at, std::size_t count = std::string_view::npos) const
+    {
+        return view().substr(at, count);
+    }
+    bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
+
+    friend bool operator==(const IcsText& a, const IcsText& b) { return a.view() == b.view(); }
+    friend bool operator==(const IcsText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const IcsText& a, const std::string& b) { return a.view() == b; }
+    friend bool operator==(const IcsText& a, const char* b) { return a.view() == b; }
+    friend std::string operator+(std::string a, const IcsText& b) { return a.append(b.view()); }
+    friend std::string operator+(const IcsText& a, std::string_view b) { return a.str().append(b); }
+
+private:
+    void assign(std::string_view text)
+    {
+        char* bytes = nullptr;
+        if (!text.empty()) {
+            bytes = new char[text.size()];
+            text.copy(bytes, text.size());
+        }
+        release();
+        data_ = bytes ? bytes : "";
+        size_ = text.size();
+        owned_ = bytes != nullptr;
+    }
+    void release()
+    {
+        if (owned_)
+            delete[] data_;
+    }
+
+    const char* data_ = "";
+    std::size_t size_ : 63 = 0;
+    bool owned_ : 1 = false;
+};
 
 struct IcsParam {
     std::string name;                 // upper case
@@ -14,13 +127,15 @@ struct IcsParam {
 };
 
 // One logical content line. `raw` holds the exact bytes read (folds and line
-// ends included) so that an unchanged line is written back as it came; a line
-// built or changed by the store has an empty `raw` and is regenerated.
+// ends included) where the store would not write them the same way, so that
+// an unchanged line is written back as it came; a line the store would
+// write alike, or built or changed by the store, has an empty `raw` and is
+// regenerated.
 struct IcsProperty {
-    std::string name;  // upper case
+    IcsText name;  // upper case
     std::vector<IcsParam> params;
-    std::string value;
-    std::string raw;
+    IcsText value;
+    IcsText raw;
 
     const IcsParam* param(std::string_view paramName) const;
     std::string paramValue(std::string_view paramName) const;  // first value or ""
@@ -29,8 +144,10 @@ struct IcsProperty {
 };
 
 // Splits an unfolded line into name, parameters and value; false when the
-// line has no name or no colon outside quotes.
-bool parseContentLine(std::string_view line, IcsProperty& out);
+// line has no name or no colon outside quotes. With `refer`, the name and
+// value refer to `line`'s bytes (which the caller keeps) instead of copying
+// them.
+bool parseContentLine(std::string_view line, IcsProperty& out, bool refer = false);
 
 // The line for `property` without its line end, parameters quoted where
 // their text needs it.

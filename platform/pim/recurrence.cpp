@@ -313,7 +313,7 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
     minutes_ = sortedOr(rule.byMinute, static_cast<int>(startTime / 60 % 60));
     seconds_ = sortedOr(rule.bySecond, static_cast<int>(startTime % 60));
 
-    const bool fewerParts = rule.bySetPos.empty() && rule.count == 0 && byMonth_.empty() && rule.byYearDay.empty()
+    const bool fewerParts = rule.bySetPos.empty() && byMonth_.empty() && rule.byYearDay.empty()
                             && rule.byWeekNo.empty() && hours_.size() == 1 && minutes_.size() == 1
                             && seconds_.size() == 1;
     if (fewerParts) {
@@ -610,7 +610,9 @@ bool RuleExpansion::periodDays(std::int64_t period, std::int64_t& firstDay, std:
 
 bool RuleExpansion::takeListedDays(std::int64_t firstDay, std::int64_t endDay, Instances& found) const
 {
-    const std::int64_t from = std::max(firstDay, found.windowFirstDay), to = std::min(endDay, found.windowEndDay);
+    // A counted rule counts its instances before the window too.
+    const std::int64_t from = rule_.count > 0 ? firstDay : std::max(firstDay, found.windowFirstDay);
+    const std::int64_t to = std::min(endDay, found.windowEndDay);
     if (rule_.frequency == Frequency::monthly) {
         // The month's days the rule names, each once, in order.
         const int dim = static_cast<int>(endDay - firstDay);

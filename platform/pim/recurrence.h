@@ -110,8 +110,9 @@ private:
     int ordinalScope_ = 0;      // BYDAY ordinals count within 0: nothing, 1: the month, 2: the year
     bool hasOrdinals_ = false;
     // A daily or weekly rule limited by weekdays at most, or a monthly one
-    // by days of the month only, with one time of day and neither COUNT nor
-    // BYSETPOS: its instances are counted out directly, period by period.
+    // by days of the month only, with one time of day and no BYSETPOS: its
+    // instances are counted out directly, period by period (with COUNT,
+    // from the first period on).
     bool direct_ = false;
     std::int64_t timeOfDay_ = 0;  // of every instance, for a direct rule
     // The times of an instance's day, sorted, each at least one.

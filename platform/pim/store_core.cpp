@@ -30,17 +30,18 @@ std::uint64_t digestOf(std::string_view bytes)
 
 }  // namespace
 
-HResult StoreCore::take(std::string_view text, const FileStamp& newStamp)
+HResult StoreCore::take(std::string&& text, const FileStamp& newStamp)
 {
+    const std::uint64_t digest = digestOf(text);
     IcsComponent parsed;
-    if (parseCalendarText(text, parsed) != IcsParseResult::ok)
+    if (parseCalendarText(std::move(text), parsed) != IcsParseResult::ok)
         return resultFailed;
     // Events without a UID get one in the tree only; the file gets it with
     // the next change, since no event is written without one.
     giveMissingUids(parsed);
     root = std::move(parsed);
     stamp = newStamp;
-    contentDigest = digestOf(text);
+    contentDigest = digest;
     stampCheckedAt = fileSystemNow();
     unusable = false;
     rebuild();
@@ -53,13 +54,13 @@ HResult StoreCore::load()
     FileStamp newStamp;
     switch (readWholeFile(options.calendarFile, text, &newStamp)) {
     case ReadResult::missing:
-        return take("", FileStamp{});
+        return take(std::string(), FileStamp{});
     case ReadResult::failed:
         return resultFailed;
     case ReadResult::ok:
         break;
     }
-    return take(text, newStamp);
+    return take(std::move(text), newStamp);
 }
 
 bool StoreCore::stampIsCertain() const
@@ -105,7 +106,7 @@ HResult StoreCore::catchUp()
         stampCheckedAt = checkedAt;
         return resultOk;
     }
-    if (take(text, now) != resultOk) {
+    if (take(std::move(text), now) != resultOk) {
         unusable = true;
         return resultFailed;
     }

@@ -62,9 +62,10 @@ struct StoreCore {
     HResult refresh();
     // Whether the stamp alone tells this version from any later one.
     bool stampIsCertain() const;
-    // Takes `text` as what the file holds now (read with `newStamp`);
-    // fails and keeps the tree when it is not a calendar.
-    HResult take(std::string_view text, const FileStamp& newStamp);
+    // Takes `text` as what the file holds now (read with `newStamp`), as
+    // the tree's own text; fails and keeps the tree when it is not a
+    // calendar.
+    HResult take(std::string&& text, const FileStamp& newStamp);
     // Reads the file again unless it still holds what the tree was made
     // from, stamp and bytes alike; for a change, with the lock held.
     HResult catchUp();

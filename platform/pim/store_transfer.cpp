@@ -214,7 +214,7 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
                     namesAdded.insert(name);
                     auto renamed = theirs->clone();
                     if (IcsProperty* id = renamed->find("TZID")) {
-                        id->value += suffix;
+                        id->value = id->value + suffix;
                         id->raw.clear();
                     }
                     insertBeforeComponents(calendar, std::move(renamed));
@@ -234,6 +234,8 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
                     continue;
                 }
                 std::unique_ptr<IcsComponent> taken = std::move(in.events[i].node->component);
+                // Out of its tree, away from the text it refers to.
+                taken->own();
                 forEachProperty(*taken, [&](IcsProperty& p) {
                     for (IcsParam& param : p.params)
                         if (param.name == "TZID" && !param.values.empty()) {

@@ -35,7 +35,7 @@ struct Tree {
 std::string valueOf(const IcsComponent& c, const char* name)
 {
     const IcsProperty* p = c.find(name);
-    return p ? p->value : std::string("(none)");
+    return p ? p->value.str() : std::string("(none)");
 }
 
 }  // namespace

@@ -253,7 +253,9 @@ TEST(Recurrence, ExpansionJumpsToTheWindow)
 
 // Daily, weekly and plain monthly rules are counted out directly; the same
 // rule naming every month (which changes none of its instances) goes the
-// general way, day by day. Both must give the same starts in every window.
+// general way, day by day. Both must give the same starts in every window,
+// open, with UNTIL and with COUNT (which counts the instances before the
+// window too).
 TEST(Recurrence, DirectRulesMatchTheGeneralWay)
 {
     const char* rules[] = {
@@ -274,7 +276,7 @@ TEST(Recurrence, DirectRulesMatchTheGeneralWay)
     std::size_t seen = 0;
     for (const char* text : rules)
         for (std::int64_t dtstart : dtstarts)
-            for (int until = 0; until < 2; ++until)
+            for (int until = 0; until < 3; ++until)
                 for (const auto& window : windows)
                     for (std::size_t limit : {std::size_t{3}, std::size_t{1000000}}) {
                         RecurrenceRule direct, general;
@@ -284,6 +286,7 @@ TEST(Recurrence, DirectRulesMatchTheGeneralWay)
                         for (RecurrenceRule* r : {&direct, &general}) {
                             r->hasUntil = until == 1;
                             r->until = makeWall(2030, 9, 10, 9);
+                            r->count = until == 2 ? 7 : 0;
                         }
                         std::vector<std::int64_t> a, b;
                         RuleExpansion(direct, dtstart).expand(window[0], window[1], a, limit);
