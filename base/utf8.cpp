@@ -73,7 +73,12 @@ void appendWide(std::wstring& text, char32_t value)
 void fromUtf8Into(std::string_view bytes, std::wstring& text)
 {
     text.clear();
-    text.reserve(bytes.size());
+    appendFromUtf8(bytes, text);
+}
+
+void appendFromUtf8(std::string_view bytes, std::wstring& text)
+{
+    text.reserve(text.size() + bytes.size());
     size_t i = 0;
     while (i < bytes.size()) {
         // Plain ASCII needs no decoding.

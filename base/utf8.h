@@ -12,6 +12,8 @@ std::wstring fromUtf8(std::string_view bytes);
 // The same into `text` (replacing what it held), for a caller that converts
 // many values with one buffer.
 void fromUtf8Into(std::string_view bytes, std::wstring& text);
+// The same appended to what `text` holds.
+void appendFromUtf8(std::string_view bytes, std::wstring& text);
 
 // A lone surrogate in the text becomes U+FFFD.
 std::string toUtf8(std::wstring_view text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace pim {
 
@@ -226,15 +227,26 @@ public:
         open_.push_back({&c});
         if (nodes_.size() < open_.size())
             nodes_.emplace_back();
+        if (open_.size() == 2 && topLevel_)
+            nodes_[1].reserve(std::exchange(topLevel_, 0));
     }
+    // Room for `count` nodes at the top of the file's calendar, where a
+    // large file has thousands, so that they are gathered without growing.
+    void expectTopLevel(size_t count) { topLevel_ = count; }
     void pop()
     {
         std::vector<IcsNode>& pending = nodes_[open_.size() - 1];
         IcsComponent& c = innermost();
-        c.nodes.reserve(pending.size());
-        for (IcsNode& n : pending)
-            c.nodes.push_back(std::move(n));
-        pending.clear();
+        if (pending.size() > 64 && pending.capacity() - pending.size() <= pending.size() / 8) {
+            // Nearly full as it is: it becomes the component's own.
+            c.nodes = std::move(pending);
+            pending = std::vector<IcsNode>();
+        } else {
+            c.nodes.reserve(pending.size());
+            for (IcsNode& n : pending)
+                c.nodes.push_back(std::move(n));
+            pending.clear();
+        }
         open_.pop_back();
     }
 
@@ -244,6 +256,7 @@ private:
     };
     std::vector<Open> open_;
     std::vector<std::vector<IcsNode>> nodes_;  // per depth, kept for the next component there
+    size_t topLevel_ = 0;
 };
 
 // A line kept only as the bytes it was read from.
@@ -261,6 +274,12 @@ IcsParseResult parseKeptText(IcsComponent& root)
     LineReader reader(text);
     LogicalLine line;
     OpenComponents open(root);
+    // The components at the top of a calendar are most of the lines that
+    // begin one (those nested in them are far fewer in any real file).
+    size_t begins = 0;
+    for (size_t at = text.find("\nBEGIN:"); at != std::string_view::npos; at = text.find("\nBEGIN:", at + 7))
+        ++begins;
+    open.expectTopLevel(begins + 16);
     bool seenCalendar = false;
     bool firstLine = true;
     // The components begun below the deepest level the tree holds, innermost

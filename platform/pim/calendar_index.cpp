@@ -66,14 +66,6 @@ Field fieldOf(std::string_view name)
     }
 }
 
-// An escaped TEXT value as wide text.
-std::wstring wideText(std::string_view value, std::string& scratch)
-{
-    if (value.find('\\') == std::string_view::npos)
-        return fromUtf8(value);
-    unescapeTextInto(value, scratch);
-    return fromUtf8(scratch);
-}
 
 // Query order: by start, file order breaking ties.
 struct Earlier {
@@ -141,6 +133,7 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
         e.component = vevents[i];
         readEvent(*vevents[i], e, scratch);
     }
+    texts_.shrink_to_fit();
     // Identities: a UID names one item; a second event with the same UID and
     // no RECURRENCE-ID (a damaged file) still gets an identity of its own.
     // The maps hold views of the records' own strings, which stay put.
@@ -213,7 +206,22 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
     std::sort(longEvents_.begin(), longEvents_.end(), byStart);
 }
 
-void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch) const
+TextSpan CalendarIndex::keepText(std::string_view utf8, bool escaped, std::string& scratch)
+{
+    if (escaped && utf8.find('\\') != std::string_view::npos) {
+        unescapeTextInto(utf8, scratch);
+        utf8 = scratch;
+    }
+    const std::size_t at = texts_.size();
+    // Offsets are 32 bits: a text beyond them (a calendar of gigabytes of
+    // texts) is left empty rather than shown wrong.
+    if (at + utf8.size() > 0xFFFFFFFFu)
+        return {};
+    appendFromUtf8(utf8, texts_);
+    return {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(texts_.size() - at)};
+}
+
+void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch)
 {
     const IcsProperty *dtstart = nullptr, *dtend = nullptr, *duration = nullptr, *recurrenceId = nullptr;
     bool ruleBroken = false;
@@ -230,9 +238,9 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
         case Field::dtend: dtend = &p; break;
         case Field::duration: duration = &p; break;
         case Field::uid: e.uid = p.value; break;
-        case Field::summary: e.subject = wideText(p.value, scratch); break;
-        case Field::location: e.location = wideText(p.value, scratch); break;
-        case Field::description: e.body = wideText(p.value, scratch); break;
+        case Field::summary: e.subject = keepText(p.value, true, scratch); break;
+        case Field::location: e.location = keepText(p.value, true, scratch); break;
+        case Field::description: e.body = keepText(p.value, true, scratch); break;
         case Field::recurrenceId: recurrenceId = &p; break;
         case Field::categories:
             forEachPart(p.value, [&](std::string_view piece) {
@@ -270,7 +278,7 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
         }
     }
     if (!categories.empty())
-        e.categories = fromUtf8(categories);
+        e.categories = keepText(categories, false, scratch);
     if (!dtstart || !time_.read(*dtstart, e.frame, e.start) || ruleBroken)
         return;
     e.allDay = e.frame.kind == TimeKind::date;

@@ -45,13 +45,19 @@ struct Recurrence {
     bool fewADay = false;                   // a few instances a day at most, on days apart
 };
 
+// Where a record's text lies among the index's wide texts.
+struct TextSpan {
+    std::uint32_t at = 0, size = 0;
+};
+
 struct EventRecord {
     std::uint32_t order = 0;       // place among the file's VEVENTs
     const IcsComponent* component = nullptr;  // valid while the tree it was built from is unchanged
     std::string uid;
     std::string key;               // the store's identity of the item (UID, made unique)
-    // The texts as the program reads them, made wide once.
-    std::wstring subject, location, categories, body;
+    // The texts as the program reads them, made wide once, kept by the
+    // index (CalendarIndex::text).
+    TextSpan subject, location, categories, body;
     bool valid = false;            // false: malformed, kept in the file, never shown
     bool allDay = false;
     bool isOverride = false;       // a RECURRENCE-ID event of a series
@@ -93,6 +99,7 @@ public:
     CalendarIndex& operator=(const CalendarIndex&) = delete;
 
     const std::vector<EventRecord>& events() const { return events_; }
+    std::wstring_view text(TextSpan span) const { return std::wstring_view(texts_).substr(span.at, span.size); }
     const TimeContext& time() const { return time_; }
 
     // Items that start at or before `to` and end at or after `from`, in
@@ -122,7 +129,9 @@ private:
         bool complete = true;                 // no series was cut short in the month
     };
 
-    void readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch) const;
+    void readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch);
+    // An escaped TEXT value (`escaped`) or a plain one, kept wide.
+    TextSpan keepText(std::string_view utf8, bool escaped, std::string& scratch);
     void prepareSeries(EventRecord& e) const;
     std::int64_t endOf(const EventRecord& e, std::int64_t frameStart) const;
     std::int64_t utcOf(const TimeContext::Frame& frame, std::int64_t value) const;
@@ -143,6 +152,7 @@ private:
 
     TimeContext time_;
     std::vector<EventRecord> events_;
+    std::wstring texts_;  // the records' texts, one after another
     struct Span {
         std::int64_t start, end;
         std::uint32_t event;

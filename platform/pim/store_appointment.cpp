@@ -13,11 +13,9 @@ namespace pim {
 
 namespace {
 
-const std::wstring noText;
-
-const std::wstring& textOf(const AppointmentState& st, std::wstring EventRecord::*field)
+std::wstring_view textOf(const AppointmentState& st, TextSpan EventRecord::*field)
 {
-    return st.texts ? st.texts->*field : noText;
+    return st.texts ? st.index->text(st.texts->*field) : std::wstring_view();
 }
 
 HResult deleteWhole(AppointmentState& st)
@@ -69,25 +67,25 @@ HResult Appointment::get_End(double& out)
 
 HResult Appointment::get_Subject(std::wstring& out)
 {
-    out = textOf(*state_, &EventRecord::subject);
+    out.assign(textOf(*state_, &EventRecord::subject));
     return resultOk;
 }
 
 HResult Appointment::get_Location(std::wstring& out)
 {
-    out = textOf(*state_, &EventRecord::location);
+    out.assign(textOf(*state_, &EventRecord::location));
     return resultOk;
 }
 
 HResult Appointment::get_Categories(std::wstring& out)
 {
-    out = textOf(*state_, &EventRecord::categories);
+    out.assign(textOf(*state_, &EventRecord::categories));
     return resultOk;
 }
 
 HResult Appointment::get_Body(std::wstring& out)
 {
-    out = textOf(*state_, &EventRecord::body);
+    out.assign(textOf(*state_, &EventRecord::body));
     return resultOk;
 }
 
