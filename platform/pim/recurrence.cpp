@@ -368,7 +368,10 @@ bool RuleExpansion::accepts(const Day& day) const
 int RuleExpansion::daysToNextCandidate(const Day& day) const
 {
     // Only a day of the month the rule names, or one of its weekdays, can
-    // be accepted; the days between are passed over.
+    // be accepted; the days between are passed over. A day of the year it
+    // names bounds the step too: each gives the nearest day that could be
+    // one, and the farthest of those is the next worth looking at.
+    int step = 1;
     if (!byMonthDay_.empty()) {
         int next = day.dim + 1;
         for (int v : byMonthDay_) {
@@ -376,11 +379,20 @@ int RuleExpansion::daysToNextCandidate(const Day& day) const
             if (d > day.d && d < next)
                 next = d;
         }
-        return next - day.d;
+        step = next - day.d;
+    } else if (weekdayMask_) {
+        step = daysToListedWeekday_[day.wd];
     }
-    if (weekdayMask_)
-        return daysToListedWeekday_[day.wd];
-    return 1;
+    if (!rule_.byYearDay.empty()) {
+        int next = day.diy + 1;  // the first day of the next year
+        for (int v : rule_.byYearDay) {
+            int d = v > 0 ? v : day.diy + v + 1;
+            if (d > day.doy && d < next)
+                next = d;
+        }
+        step = std::max(step, next - day.doy);
+    }
+    return step;
 }
 
 bool RuleExpansion::weekMatches(std::int64_t day, int year) const

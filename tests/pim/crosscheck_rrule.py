@@ -44,6 +44,10 @@ CASES = [
     ("19900101T070000", "FREQ=DAILY", [], []),
     ("20081231T090000", "FREQ=YEARLY;BYYEARDAY=-1;COUNT=4", [], []),
     ("20100101T090000", "FREQ=YEARLY;BYWEEKNO=-1;BYDAY=FR;COUNT=4", [], []),
+    # Days of the year together with weekdays, days of the month and months.
+    ("20080229T090000", "FREQ=YEARLY;BYYEARDAY=60,-306;BYDAY=MO,FR;COUNT=6", [], []),
+    ("20070101T090000", "FREQ=YEARLY;BYYEARDAY=1,46,-350;BYMONTHDAY=1,15;COUNT=8", [], []),
+    ("20070228T090000", "FREQ=DAILY;BYYEARDAY=59,60,-1;BYMONTH=2,3,12", [], []),
 ]
 
 FROM, TO = dt.datetime(1996, 1, 1), dt.datetime(2032, 1, 1)
