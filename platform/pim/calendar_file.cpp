@@ -147,72 +147,6 @@ bool isBlank(std::string_view s)
     return true;
 }
 
-// Whether `raw` is exactly what foldLine makes of `logical`.
-bool foldsTo(std::string_view logical, std::string_view raw)
-{
-    constexpr size_t maxOctets = 75;
-    size_t at = 0;  // in raw
-    auto expect = [&](std::string_view piece) {
-        if (raw.substr(at, piece.size()) != piece)
-            return false;
-        at += piece.size();
-        return true;
-    };
-    size_t pos = 0;
-    bool first = true;
-    while (pos < logical.size()) {
-        size_t room = first ? maxOctets : maxOctets - 1;
-        size_t end = pos + room;
-        if (end >= logical.size()) {
-            end = logical.size();
-        } else {
-            while (end > pos && (static_cast<unsigned char>(logical[end]) & 0xC0) == 0x80)
-                --end;
-            if (end == pos)
-                end = pos + room;
-        }
-        if ((!first && !expect(" ")) || !expect(logical.substr(pos, end - pos)) || !expect("\r\n"))
-            return false;
-        pos = end;
-        first = false;
-    }
-    if (first && !expect("\r\n"))
-        return false;
-    return at == raw.size();
-}
-
-// Whether formatContentLine gives back `content` for the property read from it.
-bool formatsTo(const IcsProperty& p, std::string_view content)
-{
-    size_t at = 0;
-    auto expect = [&](std::string_view piece) {
-        if (content.substr(at, piece.size()) != piece)
-            return false;
-        at += piece.size();
-        return true;
-    };
-    if (!expect(p.name))
-        return false;
-    for (const IcsParam& param : p.params) {
-        if (!expect(";") || !expect(param.name) || !expect("="))
-            return false;
-        for (size_t k = 0; k < param.values.size(); ++k) {
-            const std::string& v = param.values[k];
-            bool quote = v.find_first_of(";:,") != std::string::npos;
-            if ((k && !expect(",")) || (quote && !expect("\"")) || !expect(v) || (quote && !expect("\"")))
-                return false;
-        }
-    }
-    return expect(":") && expect(p.value) && at == content.size();
-}
-
-// A line the store would write the same way needs no copy of its bytes:
-// an empty `raw` has it written from its parts.
-bool regenerates(const IcsProperty& p, const LogicalLine& line)
-{
-    return formatsTo(p, line.content) && foldsTo(line.content, line.raw);
-}
-
 // The nodes of the components being read, innermost last: each gets its
 // nodes in one allocation of the right size when it ends.
 class OpenComponents {
@@ -334,8 +268,7 @@ IcsParseResult parseKeptText(IcsComponent& root)
             node.component = std::make_unique<IcsComponent>();
             IcsComponent* child = node.component.get();
             child->name = upperAscii(prop.value);
-            if (!(child->name == prop.value && regenerates(prop, line)))
-                child->beginRaw = IcsText::viewOf(line.raw);
+            child->beginRaw = IcsText::viewOf(line.raw);
             open.add(std::move(node));
             open.push(*child);
             continue;
@@ -352,8 +285,7 @@ IcsParseResult parseKeptText(IcsComponent& root)
                     open.innermost().endMissing = true;
                     open.pop();
                 }
-                if (!(name == prop.value && regenerates(prop, line)))
-                    open.innermost().endRaw = IcsText::viewOf(line.raw);
+                open.innermost().endRaw = IcsText::viewOf(line.raw);
                 open.pop();
                 continue;
             }
@@ -361,8 +293,9 @@ IcsParseResult parseKeptText(IcsComponent& root)
         IcsNode node;
         node.parsed = ok;
         node.property = std::move(prop);
-        if (!(ok && line.content.size() == content.size() && regenerates(node.property, line)))
-            node.property.raw = IcsText::viewOf(line.raw);
+        // Every line keeps the bytes it was read from (a view, no copy):
+        // unchanged, it is written back as it came.
+        node.property.raw = IcsText::viewOf(line.raw);
         open.add(std::move(node));
     }
     while (open.depth() > 1) {

@@ -26,8 +26,8 @@ struct IcsNode {
 
 struct IcsComponent {
     std::string name;  // upper case; empty for the file's top level
-    IcsText beginRaw;  // the BEGIN line as read where it is not written alike; empty when built by the store
-    IcsText endRaw;    // the END line as read, likewise; empty when built or when the file ended first
+    IcsText beginRaw;  // the BEGIN line as read, empty when built by the store
+    IcsText endRaw;    // the END line as read; empty when built or when the file ended first
     bool endMissing = false;
     std::vector<IcsNode> nodes;
     // The text the lines of the tree refer to, in the top level of a tree

@@ -27,6 +27,7 @@ std::string IcsProperty::paramValue(std::string_view paramName) const
 
 void IcsProperty::setParam(std::string_view paramName, std::string_view paramValue)
 {
+    raw.clear();
     for (IcsParam& p : params) {
         if (p.name == paramName) {
             p.values = {std::string(paramValue)};
@@ -38,6 +39,7 @@ void IcsProperty::setParam(std::string_view paramName, std::string_view paramVal
 
 void IcsProperty::removeParam(std::string_view paramName)
 {
+    raw.clear();
     std::erase_if(params, [&](const IcsParam& p) { return p.name == paramName; });
 }
 

@@ -127,10 +127,9 @@ struct IcsParam {
 };
 
 // One logical content line. `raw` holds the exact bytes read (folds and line
-// ends included) where the store would not write them the same way, so that
-// an unchanged line is written back as it came; a line the store would
-// write alike, or built or changed by the store, has an empty `raw` and is
-// regenerated.
+// ends included), so that an unchanged line is written back as it came; a
+// line built or changed by the store has an empty `raw` and is written from
+// its parts (changing a parameter through setParam or removeParam empties it).
 struct IcsProperty {
     IcsText name;  // upper case
     std::vector<IcsParam> params;
