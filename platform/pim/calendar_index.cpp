@@ -25,7 +25,8 @@ constexpr std::int64_t calendarEnd = farFuture + 1;  // 10000-01-01 00:00
 constexpr std::int64_t longestKept = 62 * secondsPerDay;
 constexpr size_t mostTimesADayKept = 4;
 // Months kept at once: two years around the months looked at last.
-constexpr size_t monthsKept = 24;
+constexpr int monthsABlock = 1;
+constexpr size_t monthsKept = 24 / monthsABlock;
 // A window reaching over more months than this is expanded directly,
 // without filling the cache with months it may never see again.
 constexpr int mostMonthsFromCache = 12;
@@ -459,9 +460,9 @@ std::int64_t CalendarIndex::frameEdge(const TimeContext::Frame& frame, std::int6
     return lower ? at - drift : at + drift;
 }
 
-bool CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to,
-                                          std::vector<Instance>& out, std::vector<std::int64_t>& starts,
-                                          std::size_t limit) const
+template <typename Take>
+bool CalendarIndex::forEachSeriesInstance(std::uint32_t event, std::int64_t from, std::int64_t to,
+                                          std::vector<std::int64_t>& starts, std::size_t limit, Take&& take) const
 {
     const EventRecord& e = events_[event];
     std::int64_t length = e.duration.days * secondsPerDay + e.duration.seconds;
@@ -511,36 +512,48 @@ bool CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from
         starts.resize(limit);
         complete = false;
     }
+    // A date or floating clock is the machine's own: an instance's start
+    // is its start there, and its end the start and the length.
+    const bool ownClock = e.frame.kind == TimeKind::date || e.frame.kind == TimeKind::floating;
     for (std::int64_t s : starts) {
         if ((!r.exdates.empty() && std::binary_search(r.exdates.begin(), r.exdates.end(), s))
             || (!r.exdateDays.empty() && std::binary_search(r.exdateDays.begin(), r.exdateDays.end(), dayOf(s))))
             continue;
-        Instance in;
-        in.start = time_.toLocal(e.frame, s);
-        if (in.start < from || in.start > to)
+        const std::int64_t start = ownClock ? s : time_.toLocal(e.frame, s);
+        if (start < from || start > to)
             continue;
-        // A date or floating clock is the machine's own: its end is the start
-        // and the length.
-        in.end = e.frame.kind == TimeKind::date || e.frame.kind == TimeKind::floating ? in.start + length : endOf(e, s);
         // A late instance of a long series may reach past the calendar's
         // last day; it ends with the calendar.
-        in.end = std::min(in.end, farFuture);
-        in.recurrenceKey = in.start;
+        const std::int64_t end = std::min(ownClock ? start + length : endOf(e, s), farFuture);
         bool replaced = false;
         for (std::uint32_t o : e.overrides)
-            if (events_[o].recurrenceKey == in.recurrenceKey) {
+            if (events_[o].recurrenceKey == start) {
                 replaced = true;
                 break;
             }
-        if (replaced)
-            continue;
-        in.event = in.series = event;
-        in.recurring = true;
-        in.order = e.order;
-        out.push_back(in);
+        if (!replaced)
+            take(start, end);
     }
     return complete;
 }
+
+bool CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to,
+                                          std::vector<Instance>& out, std::vector<std::int64_t>& starts,
+                                          std::size_t limit) const
+{
+    const std::uint32_t order = events_[event].order;
+    return forEachSeriesInstance(event, from, to, starts, limit, [&](std::int64_t start, std::int64_t end) {
+        Instance in;
+        in.start = start;
+        in.end = end;
+        in.event = in.series = event;
+        in.recurring = true;
+        in.recurrenceKey = start;
+        in.order = order;
+        out.push_back(in);
+    });
+}
+
 
 bool CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const
 {
@@ -597,13 +610,15 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
         months_.erase(month - first->first > last->first - month ? first : last);
     }
     MonthInstances& kept = months_[month];
-    const int year = month / 12, monthOfYear = month % 12 + 1;
-    const std::int64_t first = daysFromCivil(year, monthOfYear, 1) * secondsPerDay;
-    const std::int64_t last = (monthOfYear == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, monthOfYear + 1, 1))
+    const int m0 = month * monthsABlock, m1 = m0 + monthsABlock;
+    const std::int64_t first = daysFromCivil(m0 / 12, m0 % 12 + 1, 1) * secondsPerDay;
+    const std::int64_t last = daysFromCivil(m1 / 12, m1 % 12 + 1, 1)
                                   * secondsPerDay
                               - 1;
-    std::vector<Instance>& all = filling_;
-    all.clear();
+    std::vector<KeptInstance>& shortOnes = keptFilling_;
+    std::vector<Instance>& longOnes = filling_;
+    shortOnes.clear();
+    longOnes.clear();
     // The series' records lie far apart in memory: those a few places on
     // are asked for ahead, so that they are at hand when their turn comes.
     auto ahead = [&](std::uint32_t event) {
@@ -654,52 +669,48 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
         // The window is read on by one period of the rule: the first start
         // found beyond the month (or the end of that reach) closes the gap.
         const std::int64_t reach = keptSpans_[candidates[c]].period;
-        const size_t before = all.size();
-        if (!appendSeriesInstances(event, first, last + reach, all, starts_))
-            kept.complete = false;
         std::int64_t next = last + reach + 1;
-        size_t keep = before;
-        for (size_t at = before; at < all.size(); ++at)
-            if (all[at].start > last)
-                next = std::min(next, all[at].start);
+        const bool whole = forEachSeriesInstance(event, first, last + reach, starts_, mostInstancesOfASeries,
+                                                 [&](std::int64_t start, std::int64_t end) {
+            if (start > last)
+                next = std::min(next, start);
+            else if (end - start > shortSpan)
+                longOnes.push_back({start, end, event, event, true, start, event});
             else
-                all[keep++] = all[at];
-        all.resize(keep);
+                shortOnes.push_back({static_cast<std::uint32_t>(start - first),
+                                     static_cast<std::uint32_t>(end - start), event});
+        });
+        if (!whole)
+            kept.complete = false;
         gaps_[candidates[c]] = {last, next};
     }
     // Into query order by the day each starts on (each series gives its
-    // own in order, but they are many), then within each day.
+    // own in order, but they are many), then within each day by start and
+    // file order (a kept series' place in the file is its record's).
     const int days = static_cast<int>((last + 1 - first) / secondsPerDay);
-    std::uint32_t counts[33] = {};
-    size_t longOnes = 0;
-    for (const Instance& in : all) {
-        if (in.end - in.start > shortSpan)
-            ++longOnes;
-        ++counts[static_cast<size_t>((in.start - first) / secondsPerDay) + 1];
-    }
+    std::uint32_t counts[31 * monthsABlock + 2] = {};
+    for (const KeptInstance& in : shortOnes)
+        ++counts[in.offset / secondsPerDay + 1];
     for (int day = 0; day < days; ++day)
         counts[day + 1] += counts[day];
-    std::vector<Instance>& sorted = sorted_;
-    sorted.resize(all.size());
-    for (const Instance& in : all)
-        sorted[counts[static_cast<size_t>((in.start - first) / secondsPerDay)]++] = in;
-    for (size_t from = 0; from < sorted.size();) {
+    kept.shortOnes.resize(shortOnes.size());
+    for (const KeptInstance& in : shortOnes)
+        kept.shortOnes[counts[in.offset / secondsPerDay]++] = in;
+    auto byStart = [](const KeptInstance& x, const KeptInstance& y) {
+        return x.offset < y.offset || (x.offset == y.offset && x.event < y.event);
+    };
+    for (size_t from = 0; from < kept.shortOnes.size();) {
         size_t to = from + 1;
-        while (to < sorted.size() && dayOf(sorted[to].start) == dayOf(sorted[from].start))
+        const std::uint32_t day = kept.shortOnes[from].offset / secondsPerDay;
+        while (to < kept.shortOnes.size() && kept.shortOnes[to].offset / secondsPerDay == day)
             ++to;
         if (to - from > 1)
-            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from), sorted.begin() + static_cast<std::ptrdiff_t>(to),
-                      earlier);
+            std::sort(kept.shortOnes.begin() + static_cast<std::ptrdiff_t>(from),
+                      kept.shortOnes.begin() + static_cast<std::ptrdiff_t>(to), byStart);
         from = to;
     }
-    kept.longOnes.reserve(longOnes);
-    kept.shortOnes.reserve(sorted.size() - longOnes);
-    for (const Instance& in : sorted)
-        if (in.end - in.start > shortSpan)
-            kept.longOnes.push_back(in);
-        else
-            kept.shortOnes.push_back({static_cast<std::uint32_t>(in.start - first),
-                                      static_cast<std::uint32_t>(in.end - in.start), in.event});
+    std::sort(longOnes.begin(), longOnes.end(), earlier);
+    kept.longOnes.assign(longOnes.begin(), longOnes.end());
     kept.first = first;
     return kept;
 }
@@ -745,8 +756,8 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
     }
 
     if (!keptSpans_.empty()) {
-        int firstMonth = monthOf(from - longestKept_), lastMonth = monthOf(to);
-        if (from <= to && lastMonth - firstMonth <= mostMonthsFromCache) {
+        int firstMonth = monthOf(from - longestKept_) / monthsABlock, lastMonth = monthOf(to) / monthsABlock;
+        if (from <= to && lastMonth - firstMonth <= mostMonthsFromCache / monthsABlock) {
             for (int month = firstMonth; month <= lastMonth; ++month) {
                 const MonthInstances& kept = monthInstances(month);
                 complete = complete && kept.complete;

@@ -142,6 +142,11 @@ private:
     // false when there were more, or the search for them was given up.
     bool appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out,
                                std::vector<std::int64_t>& starts, std::size_t limit = mostInstancesOfASeries) const;
+    // Gives `take` the local start and end of each instance of a series
+    // starting in [from, to], at most `limit`; false as below.
+    template <typename Take>
+    bool forEachSeriesInstance(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<std::int64_t>& starts,
+                               std::size_t limit, Take&& take) const;
     // Appends the instances of series `i` that touch [from, to], in any
     // order; false as above.
     bool appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
@@ -176,8 +181,9 @@ private:
 
     mutable std::map<int, MonthInstances> months_;
     mutable std::vector<std::int64_t> starts_;
-    mutable std::vector<Instance> singles_, found_, rest_, merged_, filling_, sorted_;
+    mutable std::vector<Instance> singles_, found_, rest_, merged_, filling_;
     mutable std::vector<std::uint32_t> candidates_;
+    mutable std::vector<KeptInstance> keptFilling_;
     // Per kept series: no instance of it starts after `after` and before
     // `next` (local); nothing known when both are 0.
     struct Gap {
