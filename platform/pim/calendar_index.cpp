@@ -25,8 +25,7 @@ constexpr std::int64_t calendarEnd = farFuture + 1;  // 10000-01-01 00:00
 constexpr std::int64_t longestKept = 62 * secondsPerDay;
 constexpr size_t mostTimesADayKept = 4;
 // Months kept at once: two years around the months looked at last.
-constexpr int monthsABlock = 1;
-constexpr size_t monthsKept = 24 / monthsABlock;
+constexpr size_t monthsKept = 24;
 // A window reaching over more months than this is expanded directly,
 // without filling the cache with months it may never see again.
 constexpr int mostMonthsFromCache = 12;
@@ -610,7 +609,7 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
         months_.erase(month - first->first > last->first - month ? first : last);
     }
     MonthInstances& kept = months_[month];
-    const int m0 = month * monthsABlock, m1 = m0 + monthsABlock;
+    const int m0 = month, m1 = month + 1;
     const std::int64_t first = daysFromCivil(m0 / 12, m0 % 12 + 1, 1) * secondsPerDay;
     const std::int64_t last = daysFromCivil(m1 / 12, m1 % 12 + 1, 1)
                                   * secondsPerDay
@@ -688,7 +687,7 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
     // own in order, but they are many), then within each day by start and
     // file order (a kept series' place in the file is its record's).
     const int days = static_cast<int>((last + 1 - first) / secondsPerDay);
-    std::uint32_t counts[31 * monthsABlock + 2] = {};
+    std::uint32_t counts[33] = {};
     for (const KeptInstance& in : shortOnes)
         ++counts[in.offset / secondsPerDay + 1];
     for (int day = 0; day < days; ++day)
@@ -756,8 +755,8 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
     }
 
     if (!keptSpans_.empty()) {
-        int firstMonth = monthOf(from - longestKept_) / monthsABlock, lastMonth = monthOf(to) / monthsABlock;
-        if (from <= to && lastMonth - firstMonth <= mostMonthsFromCache / monthsABlock) {
+        int firstMonth = monthOf(from - longestKept_), lastMonth = monthOf(to);
+        if (from <= to && lastMonth - firstMonth <= mostMonthsFromCache) {
             for (int month = firstMonth; month <= lastMonth; ++month) {
                 const MonthInstances& kept = monthInstances(month);
                 complete = complete && kept.complete;
