@@ -156,6 +156,7 @@ public:
     size_t depth() const { return open_.size(); }
     IcsComponent& at(size_t k) { return *open_[k].component; }
     void add(IcsNode node) { nodes_[open_.size() - 1].push_back(std::move(node)); }
+    IcsNode& emplace() { return nodes_[open_.size() - 1].emplace_back(); }
     void push(IcsComponent& c)
     {
         open_.push_back({&c});
@@ -290,13 +291,12 @@ IcsParseResult parseKeptText(IcsComponent& root)
                 continue;
             }
         }
-        IcsNode node;
+        IcsNode& node = open.emplace();
         node.parsed = ok;
         node.property = std::move(prop);
         // Every line keeps the bytes it was read from (a view, no copy):
         // unchanged, it is written back as it came.
         node.property.raw = IcsText::viewOf(line.raw);
-        open.add(std::move(node));
     }
     while (open.depth() > 1) {
         open.innermost().endMissing = true;

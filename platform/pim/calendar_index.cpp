@@ -787,11 +787,20 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
             complete = false;
 
     std::sort(rest.begin(), rest.end(), earlier);
-    std::vector<Instance>& merged = merged_;
-    merged.resize(singles.size() + fromMonths.size());
-    std::merge(singles.begin(), singles.end(), fromMonths.begin(), fromMonths.end(), merged.begin(), earlier);
-    out.resize(merged.size() + rest.size());
-    std::merge(merged.begin(), merged.end(), rest.begin(), rest.end(), out.begin(), earlier);
+    // The three runs merged in one pass; `rest` is mostly empty.
+    out.reserve(singles.size() + fromMonths.size() + rest.size());
+    const Instance *a = singles.data(), *aEnd = a + singles.size();
+    const Instance *b = fromMonths.data(), *bEnd = b + fromMonths.size();
+    const Instance *c = rest.data(), *cEnd = c + rest.size();
+    while (a != aEnd || b != bEnd || c != cEnd) {
+        const Instance** run = a != aEnd ? &a : b != bEnd ? &b : &c;
+        if (b != bEnd && earlier(*b, **run))
+            run = &b;
+        if (c != cEnd && earlier(*c, **run))
+            run = &c;
+        out.push_back(**run);
+        ++*run;
+    }
     return complete;
 }
 

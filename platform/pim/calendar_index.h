@@ -181,7 +181,7 @@ private:
 
     mutable std::map<int, MonthInstances> months_;
     mutable std::vector<std::int64_t> starts_;
-    mutable std::vector<Instance> singles_, found_, rest_, merged_, filling_;
+    mutable std::vector<Instance> singles_, found_, rest_, filling_;
     mutable std::vector<std::uint32_t> candidates_;
     mutable std::vector<KeptInstance> keptFilling_;
     // Per kept series: no instance of it starts after `after` and before
