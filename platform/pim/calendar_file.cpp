@@ -53,21 +53,6 @@ IcsProperty& IcsComponent::add(IcsProperty property)
     return it->property;
 }
 
-void IcsComponent::own()
-{
-    beginRaw.own();
-    endRaw.own();
-    for (IcsNode& n : nodes) {
-        if (n.component) {
-            n.component->own();
-            continue;
-        }
-        n.property.name.own();
-        n.property.value.own();
-        n.property.raw.own();
-    }
-}
-
 std::unique_ptr<IcsComponent> IcsComponent::clone() const
 {
     auto copy = std::make_unique<IcsComponent>();
@@ -205,7 +190,7 @@ IcsNode textNode(std::string_view raw)
 
 IcsParseResult parseKeptText(IcsComponent& root)
 {
-    const std::string_view text = *root.source;
+    const std::string_view text = *root.sources.front();
     LineReader reader(text);
     LogicalLine line;
     OpenComponents open(root);
@@ -311,7 +296,7 @@ IcsParseResult parseKeptText(IcsComponent& root)
 IcsParseResult parseCalendarText(std::string&& text, IcsComponent& root)
 {
     root = IcsComponent{};
-    root.source = std::make_shared<const std::string>(std::move(text));
+    root.sources.push_back(std::make_shared<const std::string>(std::move(text)));
     IcsParseResult result = parseKeptText(root);
     if (result != IcsParseResult::ok)
         root = IcsComponent{};

@@ -30,10 +30,10 @@ struct IcsComponent {
     IcsText endRaw;    // the END line as read; empty when built or when the file ended first
     bool endMissing = false;
     std::vector<IcsNode> nodes;
-    // The text the lines of the tree refer to, in the top level of a tree
-    // that was read. A component taken out of its tree takes bytes of its
-    // own first (`own`); a copy (`clone`) has them already.
-    std::shared_ptr<const std::string> source;
+    // The texts the lines of the tree refer to, in its top level: the one
+    // it was read from, and that of another tree whose components it took
+    // in (an import). A copy (`clone`) has bytes of its own.
+    std::vector<std::shared_ptr<const std::string>> sources;
 
     const IcsProperty* find(std::string_view propertyName) const;
     IcsProperty* find(std::string_view propertyName);
@@ -43,9 +43,6 @@ struct IcsComponent {
     void removeAll(std::string_view propertyName);
     IcsProperty& add(IcsProperty property);
     std::unique_ptr<IcsComponent> clone() const;
-    // Gives every line of the component bytes of its own, so that it no
-    // longer needs the text its tree was read from.
-    void own();
 };
 
 enum class IcsParseResult { ok, notICalendar };

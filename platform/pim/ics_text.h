@@ -65,13 +65,6 @@ public:
         t.size_ = text.size();
         return t;
     }
-    // Takes bytes of its own when it referred to the text read.
-    void own()
-    {
-        if (!owned_ && size_)
-            assign(view());
-    }
-
     std::string_view view() const { return {data_, size_}; }
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }

@@ -177,6 +177,7 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
         if (runs++ > 0 && !readIncoming(calendarText, core_->zone, in))
             return resultFailed;
         summary = ImportSummary{};
+        bool textTaken = false;
         std::unordered_set<std::string_view> known;
         known.reserve(core_->index->events().size());
         for (const EventRecord& e : core_->index->events())
@@ -234,8 +235,12 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
                     continue;
                 }
                 std::unique_ptr<IcsComponent> taken = std::move(in.events[i].node->component);
-                // Out of its tree, away from the text it refers to.
-                taken->own();
+                // Its lines refer to the text it was read from, which the
+                // store's tree now keeps too.
+                if (!textTaken) {
+                    core_->root.sources.insert(core_->root.sources.end(), in.tree.sources.begin(), in.tree.sources.end());
+                    textTaken = true;
+                }
                 forEachProperty(*taken, [&](IcsProperty& p) {
                     for (IcsParam& param : p.params)
                         if (param.name == "TZID" && !param.values.empty()) {
