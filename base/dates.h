@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-// a / b rounded towards minus infinity (b > 0).
-inline std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+// a / b rounded towards minus infinity (b > 0). Always inlined: with b a
+// constant (days of seconds, weeks of days) the division becomes a
+// multiplication, where a call would divide.
+[[gnu::always_inline]] inline std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
     std::int64_t q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
