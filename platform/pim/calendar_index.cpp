@@ -19,13 +19,17 @@ constexpr std::int64_t noEnd = std::numeric_limits<std::int64_t>::max() / 4;
 // can never be reached.
 constexpr std::int64_t farFuture = 253402300799;  // 9999-12-31 23:59:59
 constexpr std::int64_t calendarEnd = farFuture + 1;  // 10000-01-01 00:00
-// Series whose instances are kept by calendar month: none longer than this,
+// Series whose instances are kept in blocks of months: none longer than this,
 // none with more than a few instances a day (an hourly rule would make a
-// month of them a burden; its windows are expanded as they come).
+// quarter of them a burden; its windows are expanded as they come).
 constexpr std::int64_t longestKept = 62 * secondsPerDay;
 constexpr size_t mostTimesADayKept = 4;
-// Months kept at once: two years around the months looked at last.
-constexpr size_t monthsKept = 24;
+// The kept instances come in blocks of three months (a quarter): a block
+// is worked out at once, so that what each series' expansion costs to set
+// up is paid once for three months, while no one block takes long.
+constexpr int monthsABlock = 3;
+// Blocks kept at once: two years around the months looked at last.
+constexpr size_t blocksKept = 24 / monthsABlock;
 // A window reaching over more months than this is expanded directly,
 // without filling the cache with months it may never see again.
 constexpr int mostMonthsFromCache = 12;
@@ -90,7 +94,7 @@ std::int64_t periodSeconds(Frequency frequency)
     }
 }
 
-// Months counted from year 0, as the month cache counts them.
+// Months counted from year 0, as the blocks count them.
 int monthOf(std::int64_t local)
 {
     const CivilDate date = civilFromDays(dayOf(local));
@@ -597,19 +601,19 @@ Instance CalendarIndex::keptInstance(std::int64_t monthStart, const KeptInstance
     return in;
 }
 
-const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) const
+const CalendarIndex::BlockInstances& CalendarIndex::blockInstances(int block) const
 {
-    auto it = months_.find(month);
-    if (it != months_.end())
+    auto it = blocks_.find(block);
+    if (it != blocks_.end())
         return it->second;
-    // Full: the month farthest from this one goes, the neighbours a
+    // Full: the block farthest from this one goes, the neighbours a
     // window reaches into stay.
-    if (months_.size() >= monthsKept) {
-        auto first = months_.begin(), last = std::prev(months_.end());
-        months_.erase(month - first->first > last->first - month ? first : last);
+    if (blocks_.size() >= blocksKept) {
+        auto first = blocks_.begin(), last = std::prev(blocks_.end());
+        blocks_.erase(block - first->first > last->first - block ? first : last);
     }
-    MonthInstances& kept = months_[month];
-    const int m0 = month, m1 = month + 1;
+    BlockInstances& kept = blocks_[block];
+    const int m0 = block * monthsABlock, m1 = m0 + monthsABlock;
     const std::int64_t first = daysFromCivil(m0 / 12, m0 % 12 + 1, 1) * secondsPerDay;
     const std::int64_t last = daysFromCivil(m1 / 12, m1 % 12 + 1, 1)
                                   * secondsPerDay
@@ -642,7 +646,7 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
         for (size_t at = 0; at < sizeof(RuleExpansion); at += 64)
             __builtin_prefetch(expansion + at);
     };
-    // Only the series whose reach overlaps the month are expanded, and of
+    // Only the series whose reach overlaps the block are expanded, and of
     // those only the ones that may start an instance in it: each series
     // remembers the gap after the last window worked out in which it starts
     // none, so that a yearly rule costs one expansion a year, not twelve.
@@ -666,7 +670,7 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
             aheadExpansion(keptSpans_[candidates[c + 2]].event);
         const std::uint32_t event = keptSpans_[candidates[c]].event;
         // The window is read on by one period of the rule: the first start
-        // found beyond the month (or the end of that reach) closes the gap.
+        // found beyond the block (or the end of that reach) closes the gap.
         const std::int64_t reach = keptSpans_[candidates[c]].period;
         std::int64_t next = last + reach + 1;
         const bool whole = forEachSeriesInstance(event, first, last + reach, starts_, mostInstancesOfASeries,
@@ -687,7 +691,7 @@ const CalendarIndex::MonthInstances& CalendarIndex::monthInstances(int month) co
     // own in order, but they are many), then within each day by start and
     // file order (a kept series' place in the file is its record's).
     const int days = static_cast<int>((last + 1 - first) / secondsPerDay);
-    std::uint32_t counts[33] = {};
+    std::uint32_t counts[31 * monthsABlock + 2] = {};
     for (const KeptInstance& in : shortOnes)
         ++counts[in.offset / secondsPerDay + 1];
     for (int day = 0; day < days; ++day)
@@ -755,10 +759,10 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
     }
 
     if (!keptSpans_.empty()) {
-        int firstMonth = monthOf(from - longestKept_), lastMonth = monthOf(to);
-        if (from <= to && lastMonth - firstMonth <= mostMonthsFromCache) {
-            for (int month = firstMonth; month <= lastMonth; ++month) {
-                const MonthInstances& kept = monthInstances(month);
+        int firstBlock = monthOf(from - longestKept_) / monthsABlock, lastBlock = monthOf(to) / monthsABlock;
+        if (from <= to && lastBlock - firstBlock <= mostMonthsFromCache / monthsABlock) {
+            for (int block = firstBlock; block <= lastBlock; ++block) {
+                const BlockInstances& kept = blockInstances(block);
                 complete = complete && kept.complete;
                 const std::int64_t base = kept.first;
                 auto it = std::lower_bound(kept.shortOnes.begin(), kept.shortOnes.end(), from - shortSpan - base,

@@ -4,8 +4,9 @@
 // looking only at the events near it: single events sorted by start (long
 // ones apart), series with the span they can reach, a counted series'
 // instances expanded once (up to the cap), and the instances of the series in a calendar
-// month, worked out the first time a window reaches that month and kept, so
-// that a month shown again, or the days of a week within it, cost no expansion.
+// quarter, worked out the first time a window reaches that quarter and kept,
+// so that the months of a quarter, a month shown again or the days of a week
+// within it cost no expansion.
 #pragma once
 
 #include <cstdint>
@@ -89,7 +90,7 @@ struct Instance {
 std::string summaryOf(const IcsComponent& event);
 
 // An index is built once and then only read; what it works out on demand (a
-// month's instances) it keeps in caches of its own, which, like the zones it
+// quarter's instances) it keeps in caches of its own, which, like the zones it
 // asks, are meant for the one thread that uses the store.
 class CalendarIndex {
 public:
@@ -116,17 +117,17 @@ public:
 
 private:
     // A kept short instance of a series: its event is its series, its
-    // original start its start, which lies in its month.
+    // original start its start, which lies in its block.
     struct KeptInstance {
-        std::uint32_t offset;  // seconds from the start of the month
+        std::uint32_t offset;  // seconds from the start of the block
         std::uint32_t length;
         std::uint32_t event;
     };
-    struct MonthInstances {
-        std::int64_t first = 0;               // the month's first second, local
+    struct BlockInstances {
+        std::int64_t first = 0;               // the block's first second, local
         std::vector<KeptInstance> shortOnes;  // in query order; none longer than shortSpan
         std::vector<Instance> longOnes;       // in query order
-        bool complete = true;                 // no series was cut short in the month
+        bool complete = true;                 // no series was cut short in the block
     };
 
     void readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch);
@@ -150,9 +151,9 @@ private:
     // Appends the instances of series `i` that touch [from, to], in any
     // order; false as above.
     bool appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
-    // The kept series' instances starting in one month (months counted
-    // from year 0: year * 12 + month - 1).
-    const MonthInstances& monthInstances(int month) const;
+    // The kept series' instances starting in one block of months (a
+    // quarter; blocks counted from year 0, the first from January).
+    const BlockInstances& blockInstances(int block) const;
     Instance keptInstance(std::int64_t monthStart, const KeptInstance& kept) const;
 
     TimeContext time_;
@@ -169,7 +170,7 @@ private:
         std::int64_t period;       // its longest period, at most 400 days
         std::uint32_t event;
     };
-    std::vector<SeriesSpan> keptSpans_;       // the series whose instances are kept by month
+    std::vector<SeriesSpan> keptSpans_;       // the series whose instances are kept by block
     std::vector<std::uint32_t> otherSeries_;  // the rest, expanded for each window
     struct CutSeries {
         std::int64_t lastKept;  // local start of the last instance kept
@@ -179,7 +180,7 @@ private:
     std::int64_t longestKept_ = 0;           // the longest local length of a kept instance
     std::unordered_map<std::string_view, std::uint32_t> byKey_;  // views of the records' keys
 
-    mutable std::map<int, MonthInstances> months_;
+    mutable std::map<int, BlockInstances> blocks_;
     mutable std::vector<std::int64_t> starts_;
     mutable std::vector<Instance> singles_, found_, rest_, filling_;
     mutable std::vector<std::uint32_t> candidates_;
