@@ -589,10 +589,10 @@ bool CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int6
     return complete;
 }
 
-Instance CalendarIndex::keptInstance(std::int64_t monthStart, const KeptInstance& kept) const
+Instance CalendarIndex::keptInstance(std::int64_t blockStart, const KeptInstance& kept) const
 {
     Instance in;
-    in.start = monthStart + kept.offset;
+    in.start = blockStart + kept.offset;
     in.end = in.start + kept.length;
     in.event = in.series = kept.event;
     in.recurring = true;

@@ -144,7 +144,7 @@ private:
     bool appendSeriesInstances(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<Instance>& out,
                                std::vector<std::int64_t>& starts, std::size_t limit = mostInstancesOfASeries) const;
     // Gives `take` the local start and end of each instance of a series
-    // starting in [from, to], at most `limit`; false as below.
+    // starting in [from, to], at most `limit`; false as appendSeriesInstances.
     template <typename Take>
     bool forEachSeriesInstance(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<std::int64_t>& starts,
                                std::size_t limit, Take&& take) const;
@@ -154,7 +154,7 @@ private:
     // The kept series' instances starting in one block of months (a
     // quarter; blocks counted from year 0, the first from January).
     const BlockInstances& blockInstances(int block) const;
-    Instance keptInstance(std::int64_t monthStart, const KeptInstance& kept) const;
+    Instance keptInstance(std::int64_t blockStart, const KeptInstance& kept) const;
 
     TimeContext time_;
     std::vector<EventRecord> events_;
