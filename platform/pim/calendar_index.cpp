@@ -683,9 +683,10 @@ const CalendarIndex::BlockInstances& CalendarIndex::blockInstances(int block) co
                 shortOnes.push_back({static_cast<std::uint32_t>(start - first),
                                      static_cast<std::uint32_t>(end - start), event});
         });
+        // A search cut short saw only part of the reach: it claims no gap.
         if (!whole)
             kept.complete = false;
-        gaps_[candidates[c]] = {last, next};
+        gaps_[candidates[c]] = whole ? Gap{last, next} : Gap{0, 0};
     }
     // Into query order by the day each starts on (each series gives its
     // own in order, but they are many), then within each day by start and

@@ -72,16 +72,8 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear() { *this = IcsText(); }
-    char back() const { return data_[size_ - 1]; }
     const char* begin() const { return data_; }
     const char* end() const { return data_ + size_; }
-    std::size_t find(std::string_view what, std::size_t at = 0) const { return view().find(what, at); }
-    std::size_t find(char what, std::size_t at = 0) const { return view().find(what, at); }
-    std::string_view substr(std::size_t at, std::size_t count = std::string_view::npos) const
-    {
-        return view().substr(at, count);
-    }
-    bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
 
     friend bool operator==(const IcsText& a, const IcsText& b) { return a.view() == b.view(); }
     friend bool operator==(const IcsText& a, std::string_view b) { return a.view() == b; }
