@@ -202,7 +202,7 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
             }
             continue;
         }
-        Span s{e.startLocal, e.endLocal, i};
+        Span s{e.startLocal, e.endLocal, i, e.isOverride};
         (e.endLocal - e.startLocal > shortSpan ? longEvents_ : shortEvents_).push_back(s);
     }
     auto byStart = [](const Span& a, const Span& b) { return a.start < b.start || (a.start == b.start && a.event < b.event); };
@@ -589,17 +589,39 @@ bool CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int6
     return complete;
 }
 
-Instance CalendarIndex::keptInstance(std::int64_t blockStart, const KeptInstance& kept) const
+void CalendarIndex::keptInstance(std::int64_t blockStart, const KeptInstance& kept, Instance& in)
 {
-    Instance in;
+    // Written in place, field by field: a whole Instance made first and
+    // copied in was put together on the stack and read back in halves.
     in.start = blockStart + kept.offset;
     in.end = in.start + kept.length;
     in.event = in.series = kept.event;
     in.recurring = true;
     in.recurrenceKey = in.start;
-    in.order = events_[kept.event].order;
-    return in;
+    in.order = kept.event;  // the records are in file order
 }
+
+namespace {
+
+// One digit of a block offset's radix sort.
+constexpr int offsetBits = 12;
+
+// A stable counting sort of `from` into `to` (as large) by the digit of the
+// offsets at `shift`.
+template <typename Kept>
+void radixPass(const std::vector<Kept>& from, std::vector<Kept>& to, int shift)
+{
+    std::uint32_t places[(1 << offsetBits) + 1] = {};
+    constexpr std::uint32_t mask = (1u << offsetBits) - 1;
+    for (const Kept& in : from)
+        ++places[((in.offset >> shift) & mask) + 1];
+    for (std::uint32_t digit = 0; digit < mask; ++digit)
+        places[digit + 1] += places[digit];
+    for (const Kept& in : from)
+        to[places[(in.offset >> shift) & mask]++] = in;
+}
+
+}  // namespace
 
 const CalendarIndex::BlockInstances& CalendarIndex::blockInstances(int block) const
 {
@@ -688,31 +710,16 @@ const CalendarIndex::BlockInstances& CalendarIndex::blockInstances(int block) co
             kept.complete = false;
         gaps_[candidates[c]] = whole ? Gap{last, next} : Gap{0, 0};
     }
-    // Into query order by the day each starts on (each series gives its
-    // own in order, but they are many), then within each day by start and
-    // file order (a kept series' place in the file is its record's).
-    const int days = static_cast<int>((last + 1 - first) / secondsPerDay);
-    std::uint32_t counts[31 * monthsABlock + 2] = {};
-    for (const KeptInstance& in : shortOnes)
-        ++counts[in.offset / secondsPerDay + 1];
-    for (int day = 0; day < days; ++day)
-        counts[day + 1] += counts[day];
+    // Into query order: by start, and for the same start in file order,
+    // which is the order they were gathered in (series after series, each
+    // in order of start). So a stable sort by start does it: a radix sort
+    // of two passes, on the low and then the high bits of the offset.
+    static_assert(31 * monthsABlock * secondsPerDay <= 1 << (2 * offsetBits), "an offset has two digits");
+    std::vector<KeptInstance>& between = keptSorting_;
+    between.resize(shortOnes.size());
     kept.shortOnes.resize(shortOnes.size());
-    for (const KeptInstance& in : shortOnes)
-        kept.shortOnes[counts[in.offset / secondsPerDay]++] = in;
-    auto byStart = [](const KeptInstance& x, const KeptInstance& y) {
-        return x.offset < y.offset || (x.offset == y.offset && x.event < y.event);
-    };
-    for (size_t from = 0; from < kept.shortOnes.size();) {
-        size_t to = from + 1;
-        const std::uint32_t day = kept.shortOnes[from].offset / secondsPerDay;
-        while (to < kept.shortOnes.size() && kept.shortOnes[to].offset / secondsPerDay == day)
-            ++to;
-        if (to - from > 1)
-            std::sort(kept.shortOnes.begin() + static_cast<std::ptrdiff_t>(from),
-                      kept.shortOnes.begin() + static_cast<std::ptrdiff_t>(to), byStart);
-        from = to;
-    }
+    radixPass(shortOnes, between, 0);
+    radixPass(between, kept.shortOnes, offsetBits);
     std::sort(longOnes.begin(), longOnes.end(), earlier);
     kept.longOnes.assign(longOnes.begin(), longOnes.end());
     kept.first = first;
@@ -732,31 +739,29 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
     singles.clear();
     fromMonths.clear();
     rest.clear();
-    auto spanInstance = [&](const Span& s) {
-        const EventRecord& e = events_[s.event];
-        Instance in;
+    auto spanInstance = [&](const Span& s, Instance& in) {
         in.start = s.start;
         in.end = s.end;
         in.event = s.event;
         in.series = s.event;
-        in.order = e.order;
-        if (e.isOverride) {
+        in.order = s.event;  // the records are in file order
+        if (s.isOverride) {
+            const EventRecord& e = events_[s.event];
             in.recurring = true;
             in.recurrenceKey = e.recurrenceKey;
             in.series = e.seriesOf;
         }
-        return in;
     };
     auto first = std::lower_bound(shortEvents_.begin(), shortEvents_.end(), from - shortSpan,
                                   [](const Span& s, std::int64_t t) { return s.start < t; });
     for (auto it = first; it != shortEvents_.end() && it->start <= to; ++it)
         if (it->end >= from)
-            singles.push_back(spanInstance(*it));
+            spanInstance(*it, singles.emplace_back());
     for (const Span& s : longEvents_) {
         if (s.start > to)
             break;
         if (s.end >= from)
-            rest.push_back(spanInstance(s));
+            spanInstance(s, rest.emplace_back());
     }
 
     if (!keptSpans_.empty()) {
@@ -770,7 +775,7 @@ bool CalendarIndex::query(std::int64_t from, std::int64_t to, std::vector<Instan
                                            [](const KeptInstance& in, std::int64_t t) { return in.offset < t; });
                 for (; it != kept.shortOnes.end() && base + it->offset <= to; ++it)
                     if (base + it->offset + it->length >= from)
-                        fromMonths.push_back(keptInstance(base, *it));
+                        keptInstance(base, *it, fromMonths.emplace_back());
                 for (const Instance& in : kept.longOnes) {
                     if (in.start > to)
                         break;

@@ -154,7 +154,7 @@ private:
     // The kept series' instances starting in one block of months (a
     // quarter; blocks counted from year 0, the first from January).
     const BlockInstances& blockInstances(int block) const;
-    Instance keptInstance(std::int64_t blockStart, const KeptInstance& kept) const;
+    static void keptInstance(std::int64_t blockStart, const KeptInstance& kept, Instance& in);
 
     TimeContext time_;
     std::vector<EventRecord> events_;
@@ -162,6 +162,7 @@ private:
     struct Span {
         std::int64_t start, end;
         std::uint32_t event;
+        bool isOverride;  // its record's, so that a query reads no record for the others
     };
     std::vector<Span> shortEvents_;  // sorted by start; none longer than shortSpan
     std::vector<Span> longEvents_;
@@ -184,7 +185,7 @@ private:
     mutable std::vector<std::int64_t> starts_;
     mutable std::vector<Instance> singles_, found_, rest_, filling_;
     mutable std::vector<std::uint32_t> candidates_;
-    mutable std::vector<KeptInstance> keptFilling_;
+    mutable std::vector<KeptInstance> keptFilling_, keptSorting_;
     // Per kept series: no instance of it starts after `after` and before
     // `next` (local); nothing known when both are 0.
     struct Gap {

@@ -102,6 +102,9 @@ private:
     // one before.
     std::int64_t lastDay_ = INT64_MIN;
     SYSTEMTIME lastDate_{};
+    // That day as an automation date (its midnight), when it is after
+    // 1899-12-30; 0 otherwise.
+    double lastDayStart_ = 0;
 };
 
 // Opens the store over options.calendarFile. Fails (and leaves the file as it

@@ -103,12 +103,30 @@ HResult Application::VariantTimeToSystemTime(double time, SYSTEMTIME& out)
 {
     if (!(time > -657435.0 && time < 2958466.0))  // the years 100 to 9999
         return resultInvalidArgument;
+    // On the day given last only the time of day is worked out, rounded as
+    // secondsFromOle rounds it: the fraction is exact, since the day's
+    // start is no less than half of `time`.
+    if (lastDayStart_ > 0 && time >= lastDayStart_ && time < lastDayStart_ + 1) {
+        const double scaled = (time - lastDayStart_) * secondsPerDay;
+        int sec = static_cast<int>(scaled);
+        if (scaled - sec >= 0.5)
+            ++sec;
+        if (sec < secondsPerDay) {
+            out = lastDate_;
+            out.wHour = static_cast<WORD>(sec / 3600);
+            out.wMinute = static_cast<WORD>(sec / 60 % 60);
+            out.wSecond = static_cast<WORD>(sec % 60);
+            return resultOk;
+        }
+    }
     const std::int64_t wall = secondsFromOle(time);
     const std::int64_t day = dayOf(wall);
     const std::int64_t sec = wall - day * secondsPerDay;
     if (lastDay_ != day) {
         lastDate_ = systemTimeFromSeconds(day * secondsPerDay);
         lastDay_ = day;
+        const double dayStart = oleFromSeconds(day * secondsPerDay);
+        lastDayStart_ = dayStart >= 1 ? dayStart : 0;
     }
     out = lastDate_;
     out.wHour = static_cast<WORD>(sec / 3600);

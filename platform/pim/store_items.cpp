@@ -110,7 +110,23 @@ HResult ItemCollection::Item(int index, std::shared_ptr<Appointment>& out)
     }
     if (index < 1 || static_cast<size_t>(index) > contents_->items.size())
         return resultInvalidArgument;
-    const Instance& in = contents_->items[static_cast<size_t>(index - 1)];
+    const std::vector<Instance>& items = contents_->items;
+    const size_t at = static_cast<size_t>(index - 1);
+    const Instance& in = items[at];
+    // A month's items lie all over the records: the reader asks for them in
+    // turn, so the records of the next two and the texts of the next one
+    // are fetched while this one is read.
+    const auto& events = contents_->index->events();
+    if (at + 2 < items.size()) {
+        const EventRecord& soon = events[items[at + 2].event];
+        __builtin_prefetch(&soon.subject);
+        __builtin_prefetch(&soon.isSeries);
+    }
+    if (at + 1 < items.size()) {
+        const EventRecord& next = events[items[at + 1].event];
+        __builtin_prefetch(contents_->index->text(next.subject).data());
+        __builtin_prefetch(contents_->index->text(next.categories).data());
+    }
     std::shared_ptr<Appointment>& last = contents_->lastHandle;
     if (last && last.use_count() == 1 && last->state_.use_count() == 1) {
         fillState(*last->state_, core_, contents_->index, *contents_->oids, in);
