@@ -27,6 +27,8 @@ constexpr HResult resultNotImplemented = static_cast<HResult>(0x80004001);
 constexpr HResult resultInvalidArgument = static_cast<HResult>(0x80070057);
 constexpr HResult resultNotFound = static_cast<HResult>(0x80070490);
 constexpr HResult resultUnexpected = static_cast<HResult>(0x8000FFFF);
+// Undo or redo found an event of its step changed since by someone else.
+constexpr HResult resultChangedMeanwhile = static_cast<HResult>(0x80040102);
 
 constexpr int folderCalendar = 9;
 constexpr int appointmentItem = 1;
@@ -50,6 +52,7 @@ struct StoreOptions {
     std::shared_ptr<const TimeZone> zone;    // the machine's zone when empty
     StoreFaults faults;
     std::function<std::int64_t()> utcNow;    // seconds since 1970; the system clock when empty
+    bool keepJournal = false;                // the program's changes kept for undo and redo
 };
 
 // pim/calendar.ics in the program's folder.
@@ -93,6 +96,19 @@ public:
     HResult ImportCalendar(std::string_view calendarText, ImportSummary& out);
     // The whole store as one calendar text.
     HResult ExportCalendar(std::string& out);
+
+    // The program's changes, step by step, taken back and made again (with
+    // StoreOptions::keepJournal): the changes made between BeginStep and
+    // its EndStep (they nest) are one step, and a change made outside is a
+    // step of its own. Undo and Redo save at once like any change, on the
+    // file as it is then; they fail with resultChangedMeanwhile when an
+    // event of the step was changed since by another program.
+    void BeginStep();
+    void EndStep();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    HResult Undo();
+    HResult Redo();
 
 private:
     std::shared_ptr<StoreCore> core_;

@@ -135,4 +135,34 @@ HResult Application::VariantTimeToSystemTime(double time, SYSTEMTIME& out)
     return resultOk;
 }
 
+void Application::BeginStep()
+{
+    core_->journal.begin();
+}
+
+void Application::EndStep()
+{
+    core_->journal.end();
+}
+
+bool Application::CanUndo() const
+{
+    return core_->journal.canUndo();
+}
+
+bool Application::CanRedo() const
+{
+    return core_->journal.canRedo();
+}
+
+HResult Application::Undo()
+{
+    return core_->replay(true);
+}
+
+HResult Application::Redo()
+{
+    return core_->replay(false);
+}
+
 }  // namespace pim

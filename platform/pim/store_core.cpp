@@ -174,10 +174,17 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
     for (int attempt = 1;; ++attempt) {
         if (catchUp() != resultOk)
             return resultFailed;
+        const bool journaling = options.keepJournal && !replaying;
+        EventTexts before;
+        if (journaling)
+            before = eventTextsOf(root);
         HResult hr = edit();
         if (hr != resultOk)
             return hr;
         std::string text = calendarFileText(root);
+        ChangeStep step;
+        if (journaling)
+            step = changesBetween(before, eventTextsOf(root), root);
         if (!writeTemporaryFile(file, text) || options.faults.swap) {
             // The file keeps what it had; so does the store.
             load();
@@ -200,8 +207,36 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
         contentDigest = digestOf(text);
         stampCheckedAt = fileSystemNow();
         rebuild();
+        if (journaling)
+            journal.record(std::move(step));
         return resultOk;
     }
+}
+
+HResult StoreCore::replay(bool back)
+{
+    if (back ? !journal.canUndo() : !journal.canRedo())
+        return resultFailed;
+    const ChangeStep& step = back ? journal.lastDone() : journal.lastUndone();
+    // The change that replays the step is not a step of its own.
+    replaying = true;
+    struct ReplayEnds {
+        bool& flag;
+        ~ReplayEnds() { flag = false; }
+    } replayEnds{replaying};
+    const HResult hr = change([&]() -> HResult {
+        if (!stepMatches(eventTextsOf(root), step, back))
+            return resultChangedMeanwhile;
+        applyStep(root, step, back);
+        return resultOk;
+    });
+    if (hr == resultOk) {
+        if (back)
+            journal.undone();
+        else
+            journal.redone();
+    }
+    return hr;
 }
 
 std::int64_t StoreCore::utcNow() const

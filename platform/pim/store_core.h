@@ -17,6 +17,7 @@
 #include "base/files.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/calendar_index.h"
+#include "platform/pim/change_journal.h"
 #include "platform/pim/store.h"
 
 namespace pim {
@@ -51,6 +52,10 @@ struct StoreCore {
     std::vector<const std::string*> keyByOid{nullptr};
     std::uint32_t nextOid = 1;
     bool unusable = false;  // the file on disk is no longer a calendar
+    // The program's changes, for undo and redo (options.keepJournal);
+    // `replaying` while a step is taken back or made again.
+    ChangeJournal journal;
+    bool replaying = false;
     std::mt19937_64 random{std::random_device{}()};
     std::uint64_t uidCount = 0;
 
@@ -81,6 +86,10 @@ struct StoreCore {
     // resultUnchanged (nothing is written) or a failure, which is returned.
     // On a failed write the store goes back to what the file still holds.
     HResult change(const std::function<HResult()>& edit);
+    // Takes the journal's last step back (`back`) or makes the last one
+    // taken back again, as one change; resultChangedMeanwhile when one of
+    // its events no longer reads as the step left it.
+    HResult replay(bool back);
     std::int64_t utcNow() const;
     std::string newUid();
     std::uint32_t oidFor(const std::string& key);

@@ -1,0 +1,230 @@
+#include "platform/pim/change_journal.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/pim/calendar_edits.h"
+
+namespace pim {
+
+namespace {
+
+std::string_view uidOf(const IcsComponent& event)
+{
+    const IcsProperty* uid = event.find("UID");
+    return uid ? uid->value.view() : std::string_view();
+}
+
+// The tree's events with a UID, in file order.
+std::vector<std::pair<std::string_view, const IcsComponent*>> eventsInOrder(const IcsComponent& root)
+{
+    std::vector<const IcsComponent*> events;
+    collectComponents(root, "VEVENT", events);
+    std::vector<std::pair<std::string_view, const IcsComponent*>> out;
+    out.reserve(events.size());
+    for (const IcsComponent* c : events)
+        if (std::string_view uid = uidOf(*c); !uid.empty())
+            out.emplace_back(uid, c);
+    return out;
+}
+
+// The VEVENTs a text of EventTexts holds, with bytes of their own.
+std::vector<std::unique_ptr<IcsComponent>> componentsOf(const std::string& text)
+{
+    IcsComponent parsed;
+    std::vector<std::unique_ptr<IcsComponent>> out;
+    if (parseCalendarText("BEGIN:VCALENDAR\r\n" + text + "END:VCALENDAR\r\n", parsed) != IcsParseResult::ok)
+        return out;
+    std::vector<const IcsComponent*> events;
+    collectComponents(parsed, "VEVENT", events);
+    for (const IcsComponent* c : events)
+        out.push_back(c->clone());
+    return out;
+}
+
+// Where the VEVENTs of `uid` are: the components holding them and their
+// places, in file order.
+struct Place {
+    IcsComponent* owner;
+    size_t at;
+};
+
+void findPlaces(IcsComponent& parent, std::string_view uid, std::vector<Place>& out)
+{
+    for (size_t i = 0; i < parent.nodes.size(); ++i) {
+        IcsComponent* child = parent.nodes[i].component.get();
+        if (!child)
+            continue;
+        if (child->name == "VEVENT") {
+            if (uidOf(*child) == uid)
+                out.push_back({&parent, i});
+        } else if (child->name == "VCALENDAR" || parent.name.empty()) {
+            findPlaces(*child, uid, out);
+        }
+    }
+}
+
+// Puts `text` in place of the VEVENTs of `uid`: where the first of them is,
+// or, when there is none, before the event `next` (at the end of the
+// calendar when that is not there either).
+void putEvent(IcsComponent& root, const std::string& uid, const std::string& text, const std::string& next)
+{
+    std::vector<Place> places;
+    findPlaces(root, uid, places);
+    Place target{nullptr, 0};
+    if (!places.empty()) {
+        target = places.front();
+        // From the last, so that the places before stay as found.
+        for (auto p = places.rbegin(); p != places.rend(); ++p)
+            p->owner->nodes.erase(p->owner->nodes.begin() + static_cast<std::ptrdiff_t>(p->at));
+    } else if (!next.empty()) {
+        std::vector<Place> following;
+        findPlaces(root, next, following);
+        if (!following.empty())
+            target = following.front();
+    }
+    if (!target.owner) {
+        IcsComponent& calendar = calendarIn(root);
+        target = {&calendar, calendar.nodes.size()};
+    }
+    for (std::unique_ptr<IcsComponent>& c : componentsOf(text)) {
+        IcsNode node;
+        node.component = std::move(c);
+        target.owner->nodes.insert(target.owner->nodes.begin() + static_cast<std::ptrdiff_t>(target.at++),
+                                   std::move(node));
+    }
+}
+
+const std::string& textIn(const EventTexts& texts, const std::string& uid)
+{
+    static const std::string none;
+    auto it = texts.byUid.find(uid);
+    return it == texts.byUid.end() ? none : it->second.text;
+}
+
+}  // namespace
+
+EventTexts eventTextsOf(const IcsComponent& root)
+{
+    const auto events = eventsInOrder(root);
+    EventTexts out;
+    out.byUid.reserve(events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        auto [entry, first] = out.byUid.try_emplace(std::string(events[i].first));
+        if (first) {
+            size_t j = i + 1;
+            while (j < events.size() && events[j].first == events[i].first)
+                ++j;
+            if (j < events.size())
+                entry->second.next = std::string(events[j].first);
+        }
+        entry->second.text += calendarFileText(*events[i].second);
+    }
+    return out;
+}
+
+ChangeStep changesBetween(const EventTexts& before, const EventTexts& after, const IcsComponent& afterRoot)
+{
+    ChangeStep step;
+    std::unordered_set<std::string> seen;
+    auto consider = [&](const std::string& uid) {
+        if (!seen.insert(uid).second)
+            return;
+        auto b = before.byUid.find(uid);
+        auto a = after.byUid.find(uid);
+        const bool inBefore = b != before.byUid.end(), inAfter = a != after.byUid.end();
+        if (inBefore && inAfter && b->second.text == a->second.text)
+            return;
+        EventChange change;
+        change.uid = uid;
+        if (inBefore) {
+            change.before = b->second.text;
+            change.nextBefore = b->second.next;
+        }
+        if (inAfter) {
+            change.after = a->second.text;
+            change.nextAfter = a->second.next;
+        }
+        step.push_back(std::move(change));
+    };
+    for (const auto& [uid, event] : eventsInOrder(afterRoot))
+        consider(std::string(uid));
+    // Those the change took out, in no particular order: each goes back
+    // before the event that followed it.
+    for (const auto& [uid, entry] : before.byUid)
+        if (!after.byUid.count(uid))
+            consider(uid);
+    return step;
+}
+
+bool stepMatches(const EventTexts& now, const ChangeStep& step, bool back)
+{
+    for (const EventChange& c : step)
+        if (textIn(now, c.uid) != (back ? c.after : c.before))
+            return false;
+    return true;
+}
+
+void applyStep(IcsComponent& root, const ChangeStep& step, bool back)
+{
+    // Taken back from the last event to the first, made again from the
+    // first: an event goes back before one the same step may bring back.
+    auto put = [&](const EventChange& c) {
+        putEvent(root, c.uid, back ? c.before : c.after, back ? c.nextBefore : c.nextAfter);
+    };
+    if (back)
+        std::for_each(step.rbegin(), step.rend(), put);
+    else
+        std::for_each(step.begin(), step.end(), put);
+}
+
+void ChangeJournal::end()
+{
+    if (open_ > 0 && --open_ == 0)
+        stepBegun_ = false;
+}
+
+void ChangeJournal::record(ChangeStep&& step)
+{
+    if (step.empty())
+        return;
+    redo_.clear();
+    if (open_ > 0 && stepBegun_ && !undo_.empty()) {
+        // Into the open step: an event it has keeps its first "before".
+        ChangeStep& into = undo_.back();
+        for (EventChange& c : step) {
+            auto same = std::find_if(into.begin(), into.end(), [&](const EventChange& e) { return e.uid == c.uid; });
+            if (same == into.end()) {
+                into.push_back(std::move(c));
+                continue;
+            }
+            same->after = std::move(c.after);
+            same->nextAfter = std::move(c.nextAfter);
+        }
+        std::erase_if(into, [](const EventChange& e) { return e.before == e.after; });
+        if (into.empty()) {
+            // The step came to nothing (an event made and taken out again).
+            undo_.pop_back();
+            stepBegun_ = false;
+        }
+        return;
+    }
+    undo_.push_back(std::move(step));
+    stepBegun_ = open_ > 0;
+}
+
+void ChangeJournal::undone()
+{
+    redo_.push_back(std::move(undo_.back()));
+    undo_.pop_back();
+}
+
+void ChangeJournal::redone()
+{
+    undo_.push_back(std::move(redo_.back()));
+    redo_.pop_back();
+}
+
+}  // namespace pim
