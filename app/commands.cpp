@@ -30,6 +30,13 @@ void complain(HWND owner, const wchar_t* text)
     MessageBoxW(owner, text, L"エラー", MB_OK);
 }
 
+void complainOf(HWND owner, int failure)
+{
+    wchar_t text[200];
+    if (failure && LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(failure), text, 200) > 0)
+        complain(owner, text);
+}
+
 // The appointment of the list's selected row; none when no row is selected
 // or the row is the empty last one.
 const Appointment* selectedAppointment(HWND list, bool isWeekList)
@@ -60,6 +67,15 @@ void setPasteEnabled(HWND menuBar, bool enabled)
 {
     if (HMENU menu = menuPopup(menuBar))
         enable(menu, IDM_PASTE, enabled);
+}
+
+void updateUndoCommands(HMENU popup)
+{
+    // Any pop-up may be opening: only one that has the entries is changed.
+    if (GetMenuState(popup, IDM_UNDO, MF_BYCOMMAND) == static_cast<UINT>(-1))
+        return;
+    enable(popup, IDM_UNDO, canUndoChange());
+    enable(popup, IDM_REDO, canRedoChange());
 }
 
 void editSelected(HWND owner, HWND list, bool isWeekList)
@@ -113,6 +129,12 @@ void pasteOrComplain(HWND owner)
 AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList, HWND menuBar, UINT command)
 {
     switch (command) {
+    case IDM_UNDO:
+        complainOf(owner, undoLastChange());
+        return AppointmentCommand::storeChanged;
+    case IDM_REDO:
+        complainOf(owner, redoLastChange());
+        return AppointmentCommand::storeChanged;
     case IDM_COPY:
     case IDM_POP_COPY:
         copySelected(owner, list, isWeekList);

@@ -11,6 +11,8 @@
 void setEditCommandsEnabled(HWND menuBar, bool enabled);
 // "ペースト" follows the clipboard.
 void setPasteEnabled(HWND menuBar, bool enabled);
+// "元に戻す" and "やり直し" follow the store's changes: set as `popup` opens.
+void updateUndoCommands(HMENU popup);
 
 // The command on the appointment selected in `list`: the day list, whose
 // rows hold DayEntry records, or the week list (`isWeekList`), whose rows
@@ -30,7 +32,8 @@ void pasteOrComplain(HWND owner);
 // refresh: nothing it knows (not such a command), the clipboard, or the store.
 enum class AppointmentCommand { notOne, clipboardChanged, storeChanged };
 
-// Runs the menu command `command` (コピー, カット, ペースト, 新規追加, 編集,
-// 削除, from the soft-key menu or a row's pop-up) on `list` for `owner`,
+// Runs the menu command `command` (元に戻す, やり直し, コピー, カット,
+// ペースト, 新規追加, 編集, 削除, from the soft-key menu, a row's pop-up or
+// the keys Ctrl+Z and Ctrl+Y) on `list` for `owner`,
 // whose soft-key bar is `menuBar`.
 AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList, HWND menuBar, UINT command);

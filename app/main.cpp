@@ -15,6 +15,7 @@
 #include "settings/settings_file.h"
 #include "store/data_sources.h"
 #include "store/month_query.h"
+#include "store/poom_session.h"
 
 #include <objbase.h>
 #include <windows.h>
@@ -54,6 +55,8 @@ ATOM registerMainWindowClass(HINSTANCE instance, const wchar_t* className)
 
 int openStoresAndShowToday(HWND window)
 {
+    // The program's own changes can be taken back (the companion's cannot).
+    poomStoreOptions.keepJournal = true;
     if (int failure = openDataSources(window))
         return failure;
     monthGrid.cursor = noCursor;
@@ -118,8 +121,14 @@ int runProgram(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure)
     }
     if (!started)
         return 0;
+    // Ctrl+Z and Ctrl+Y go to the window (the month or the week) whose
+    // control has the key; a dialog's own loop keeps them for its fields.
+    HACCEL keys = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_SHORTCUT_KEYS));
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0)) {
+        HWND window = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        if (keys && window && TranslateAcceleratorW(window, keys, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

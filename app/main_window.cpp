@@ -408,6 +408,9 @@ LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DRAWITEM:
         onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return 0;
+    case WM_INITMENUPOPUP:
+        updateUndoCommands(reinterpret_cast<HMENU>(wParam));
+        return 0;
     case WM_KEYDOWN:
         onKeyDown(window, static_cast<UINT>(wParam));
         return 0;

@@ -30,12 +30,17 @@
 #define IDS_REGISTER_FAILED         17  // 予定の登録に失敗しました。
 #define IDS_EDIT_FAILED             20  // 編集画面の表示に失敗しました。
 #define IDS_DELETE_FAILED           21  // 予定の削除に失敗しました。
+#define IDS_UNDO_FAILED             22  // 元に戻せませんでした。
+#define IDS_REDO_FAILED             23  // やり直せませんでした。
+#define IDS_UNDO_CHANGED_MEANWHILE  24  // ほかのプログラムが予定を変更したため、元に戻せません。
+#define IDS_REDO_CHANGED_MEANWHILE  25  // ほかのプログラムが予定を変更したため、やり直せません。
 
 // Menus
 #define IDR_SOFT_KEY_MENU           137  // 週表示 | メニュー
 #define IDR_DAY_POPUP               140  // 画像POP: held on a day
 #define IDR_APPOINTMENT_POPUP       141  // 予定POP: held on an appointment
 #define IDR_SHEET_MENU              139  // the settings sheet's keys: OK | キャンセル
+#define IDR_SHORTCUT_KEYS           150  // Ctrl+Z, Ctrl+Y
 
 // Commands: the soft-key menu
 #define IDM_VIEW_SWITCH             32785
@@ -51,6 +56,8 @@
 #define IDM_JUMP_PREV_YEAR          32829
 #define IDM_JUMP_NEXT_YEAR          32830
 #define IDM_JUMP_DATE               32831
+#define IDM_UNDO                    32832  // 元に戻す (Ctrl+Z)
+#define IDM_REDO                    32833  // やり直し (Ctrl+Y)
 
 // Commands: the day pop-up
 #define IDM_POP_PASTE               32812

@@ -24,6 +24,27 @@ bool failed(HResult hr)
     return hr < 0;
 }
 
+// The changes one command makes (a cut that deletes the one it replaces, an
+// edit in the viewer) are one step for undo.
+class CommandStep {
+public:
+    CommandStep() : application_(poomSession.application)
+    {
+        if (application_)
+            application_->BeginStep();
+    }
+    ~CommandStep()
+    {
+        if (application_)
+            application_->EndStep();
+    }
+    CommandStep(const CommandStep&) = delete;
+    CommandStep& operator=(const CommandStep&) = delete;
+
+private:
+    std::shared_ptr<pim::Application> application_;
+};
+
 // The occurrence of a recurring appointment that the record stands for: its
 // series by oid, then the occurrence that starts at the record's start. The
 // series and its pattern are let go once the occurrence is held.
@@ -160,6 +181,7 @@ int showAppointment(HWND owner, const DayEntry& entry)
 
 int showAppointment(HWND owner, const Appointment& appointment)
 {
+    CommandStep step;
     if (appointment.recurring == 1)
         return showOccurrence(appointment);
     std::shared_ptr<pim::Item> item;
@@ -170,6 +192,7 @@ int showAppointment(HWND owner, const Appointment& appointment)
 
 int editAppointment(HWND owner, const Appointment& appointment)
 {
+    CommandStep step;
     if (appointment.recurring == 1)
         return showOccurrence(appointment);
     std::shared_ptr<pim::Item> item;
@@ -208,6 +231,7 @@ SYSTEMTIME newAppointmentStart(const SYSTEMTIME& now, const SYSTEMTIME& displaye
 
 int newAppointmentOnCursorDay(HWND owner)
 {
+    CommandStep step;
     const int day = cursorDay();
     if (!poomSession.application || !day)
         return IDS_REGISTER_FAILED;
@@ -234,6 +258,7 @@ int newAppointmentOnCursorDay(HWND owner)
 
 int deleteAppointment(const Appointment& appointment, int mode)
 {
+    CommandStep step;
     if (appointment.recurring == 1 && mode == deleteThisOccurrence) {
         std::shared_ptr<pim::Appointment> occurrence;
         if (failed(findOccurrence(appointment, occurrence)) || failed(occurrence->Delete()))
@@ -248,16 +273,19 @@ int deleteAppointment(const Appointment& appointment, int mode)
 
 int copyAppointment(const Appointment& appointment)
 {
+    CommandStep step;
     return holdOnClipboard(appointment, clipboardCopied);
 }
 
 int cutAppointment(const Appointment& appointment)
 {
+    CommandStep step;
     return holdOnClipboard(appointment, clipboardCut);
 }
 
 int pasteAppointment()
 {
+    CommandStep step;
     PoomSession& session = poomSession;
     const int day = cursorDay();
     if (!session.application || !session.clipboardItem || !day)
@@ -274,4 +302,34 @@ int pasteAppointment()
         session.clipboardState = clipboardEmpty;
     }
     return 0;
+}
+
+int undoLastChange()
+{
+    if (!poomSession.application)
+        return IDS_UNDO_FAILED;
+    const HResult hr = poomSession.application->Undo();
+    if (hr == pim::resultChangedMeanwhile)
+        return IDS_UNDO_CHANGED_MEANWHILE;
+    return failed(hr) ? IDS_UNDO_FAILED : 0;
+}
+
+int redoLastChange()
+{
+    if (!poomSession.application)
+        return IDS_REDO_FAILED;
+    const HResult hr = poomSession.application->Redo();
+    if (hr == pim::resultChangedMeanwhile)
+        return IDS_REDO_CHANGED_MEANWHILE;
+    return failed(hr) ? IDS_REDO_FAILED : 0;
+}
+
+bool canUndoChange()
+{
+    return poomSession.application && poomSession.application->CanUndo();
+}
+
+bool canRedoChange()
+{
+    return poomSession.application && poomSession.application->CanRedo();
 }

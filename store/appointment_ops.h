@@ -45,6 +45,15 @@ int cutAppointment(const Appointment& appointment);
 // Always 0.
 int pasteAppointment();
 
+// Takes the program's last change (one command's) back, or makes the last
+// one taken back again; saved at once. 0, IDS_UNDO_FAILED / IDS_REDO_FAILED,
+// or IDS_UNDO_CHANGED_MEANWHILE / IDS_REDO_CHANGED_MEANWHILE when another
+// program changed one of its appointments since.
+int undoLastChange();
+int redoLastChange();
+bool canUndoChange();
+bool canRedoChange();
+
 // The start of a new appointment: `now` carried to the cursor day of the
 // displayed month and, unless it is on the hour, moved on to the next full
 // hour (over the end of the day, the month and the year).

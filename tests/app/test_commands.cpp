@@ -9,6 +9,7 @@
 
 #include "base/utf8.h"
 #include "render/backgrounds.h"
+#include "platform/appointment_screens/screen_ids.h"
 #include "store/poom_session.h"
 
 #include <commctrl.h>
@@ -407,4 +408,88 @@ TEST_F(CommandsTest, SettingsTakeEffectInTheMonthAtOnce)
     EXPECT_NE(file.find("FirstDayWeek =\"1\""), std::string::npos);
     EXPECT_NE(file.find("BarStartTime =\"7\""), std::string::npos);
     EXPECT_NE(file.find("BaseBg =\"250,240,230\""), std::string::npos);
+}
+
+// New, edit, delete of one occurrence and paste, each through its command;
+// then "元に戻す" four times and "やり直し" twice: after each the file holds
+// exactly what it held at that point, and the menu greys what cannot be done.
+TEST_F(CommandsTest, UndoAndRedoTakeBackEachCommandAndMakeItAgain)
+{
+    startInMarch();
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(mainMenuBar, SHCMBM_GETSUBMENU, 0, 1));
+    auto menuOpens = [&] { SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 1); };
+    menuOpens();
+    EXPECT_TRUE(greyed(IDM_UNDO));
+    EXPECT_TRUE(greyed(IDM_REDO));
+
+    auto editorSets = [](const wchar_t* subject) {
+        return [subject](HWND dialog) {
+            SetDlgItemTextW(dialog, subjectId, subject);
+            pressButton(dialog, IDOK);
+        };
+    };
+    std::vector<std::string> files{calendarFile()};
+    {
+        goTo(2009, 3, 19);
+        NextDialog editor(editorSets(L"歯医者"));
+        command(IDM_NEW);
+        ASSERT_TRUE(editor.seen());
+        files.push_back(calendarFile());
+    }
+    {
+        selectRow(18, 0);
+        NextDialog editor(editorSets(L"朝会（延長）"));
+        command(IDM_EDIT);
+        ASSERT_TRUE(editor.seen());
+        files.push_back(calendarFile());
+    }
+    {
+        selectRow(16, 1);
+        NextDialog question([](HWND dialog) { pressButton(dialog, IDC_DELETE_THIS_ONLY); });
+        command(IDM_DELETE);
+        ASSERT_TRUE(question.seen());
+        files.push_back(calendarFile());
+    }
+    selectRow(16, 0);
+    command(IDM_COPY);
+    goTo(2009, 3, 20);
+    command(IDM_PASTE);
+    files.push_back(calendarFile());
+    for (size_t k = 1; k < files.size(); ++k)
+        ASSERT_NE(files[k], files[k - 1]) << "step " << k << " changed nothing";
+    EXPECT_EQ(daysOf(L"一"), (std::vector<int>{2, 9, 16, 20, 23, 30}));
+
+    menuOpens();
+    EXPECT_FALSE(greyed(IDM_UNDO));
+    EXPECT_TRUE(greyed(IDM_REDO));
+    for (size_t k = files.size() - 1; k > 0; --k) {
+        command(IDM_UNDO);
+        EXPECT_EQ(calendarFile(), files[k - 1]) << "after taking back step " << k;
+    }
+    EXPECT_EQ(daysOf(L"二"), (std::vector<int>{2, 9, 16, 23, 30}));
+    menuOpens();
+    EXPECT_TRUE(greyed(IDM_UNDO));
+    EXPECT_FALSE(greyed(IDM_REDO));
+    for (size_t k = 1; k <= 2; ++k) {
+        command(IDM_REDO);
+        EXPECT_EQ(calendarFile(), files[k]) << "after making step " << k << " again";
+    }
+    // The month shows what the file holds.
+    goTo(2009, 3, 18);
+    key(VK_RETURN);
+    EXPECT_EQ(rows(), (std::vector<std::wstring>{L"朝会（延長）", L""}));
+    menuOpens();
+    EXPECT_FALSE(greyed(IDM_UNDO));
+    EXPECT_FALSE(greyed(IDM_REDO));
+
+    // Ctrl+Z and Ctrl+Y are the windows' keys for them.
+    HACCEL keys = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_SHORTCUT_KEYS));
+    ACCEL table[4] = {};
+    ASSERT_EQ(CopyAcceleratorTableW(keys, table, 4), 2);
+    EXPECT_EQ(table[0].key, 'Z');
+    EXPECT_EQ(table[0].cmd, IDM_UNDO);
+    EXPECT_EQ(table[1].key, 'Y');
+    EXPECT_EQ(table[1].cmd, IDM_REDO);
+    for (const ACCEL& a : {table[0], table[1]})
+        EXPECT_EQ(a.fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT), FVIRTKEY | FCONTROL);
 }
