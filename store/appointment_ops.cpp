@@ -304,24 +304,30 @@ int pasteAppointment()
     return 0;
 }
 
+namespace {
+
+int replayLastChange(bool back)
+{
+    const int failure = back ? IDS_UNDO_FAILED : IDS_REDO_FAILED;
+    if (!poomSession.application)
+        return failure;
+    pim::Application& application = *poomSession.application;
+    const HResult hr = back ? application.Undo() : application.Redo();
+    if (hr == pim::resultChangedMeanwhile)
+        return back ? IDS_UNDO_CHANGED_MEANWHILE : IDS_REDO_CHANGED_MEANWHILE;
+    return failed(hr) ? failure : 0;
+}
+
+} // namespace
+
 int undoLastChange()
 {
-    if (!poomSession.application)
-        return IDS_UNDO_FAILED;
-    const HResult hr = poomSession.application->Undo();
-    if (hr == pim::resultChangedMeanwhile)
-        return IDS_UNDO_CHANGED_MEANWHILE;
-    return failed(hr) ? IDS_UNDO_FAILED : 0;
+    return replayLastChange(true);
 }
 
 int redoLastChange()
 {
-    if (!poomSession.application)
-        return IDS_REDO_FAILED;
-    const HResult hr = poomSession.application->Redo();
-    if (hr == pim::resultChangedMeanwhile)
-        return IDS_REDO_CHANGED_MEANWHILE;
-    return failed(hr) ? IDS_REDO_FAILED : 0;
+    return replayLastChange(false);
 }
 
 bool canUndoChange()
