@@ -118,44 +118,52 @@ EventTexts eventTextsOf(const IcsComponent& root)
             while (j < events.size() && events[j].first == events[i].first)
                 ++j;
             if (j < events.size())
-                entry->second.next = std::string(events[j].first);
+                entry->second.next = events[j].first;
+            entry->second.text = calendarFileText(*events[i].second);
+        } else {
+            entry->second.text += calendarFileText(*events[i].second);
         }
-        entry->second.text += calendarFileText(*events[i].second);
     }
     return out;
 }
 
 ChangeStep changesBetween(const EventTexts& before, const EventTexts& after, const IcsComponent& afterRoot)
 {
-    ChangeStep step;
-    std::unordered_set<std::string> seen;
-    auto consider = [&](const std::string& uid) {
-        if (!seen.insert(uid).second)
-            return;
-        auto b = before.byUid.find(uid);
-        auto a = after.byUid.find(uid);
-        const bool inBefore = b != before.byUid.end(), inAfter = a != after.byUid.end();
-        if (inBefore && inAfter && b->second.text == a->second.text)
-            return;
-        EventChange change;
-        change.uid = uid;
-        if (inBefore) {
-            change.before = b->second.text;
-            change.nextBefore = b->second.next;
+    auto change = [](const std::string& uid, const EventTexts::Entry* b, const EventTexts::Entry* a) {
+        EventChange c;
+        c.uid = uid;
+        if (b) {
+            c.before = b->text;
+            c.nextBefore = b->next;
         }
-        if (inAfter) {
-            change.after = a->second.text;
-            change.nextAfter = a->second.next;
+        if (a) {
+            c.after = a->text;
+            c.nextAfter = a->next;
         }
-        step.push_back(std::move(change));
+        return c;
     };
-    for (const auto& [uid, event] : eventsInOrder(afterRoot))
-        consider(std::string(uid));
+    // The changed and the new ones, in file order; most changes touch one.
+    std::unordered_set<std::string_view> changed;
+    for (const auto& [uid, entry] : after.byUid) {
+        auto b = before.byUid.find(uid);
+        if (b == before.byUid.end() || b->second.text != entry.text)
+            changed.insert(uid);
+    }
+    ChangeStep step;
+    for (const auto& [uid, event] : eventsInOrder(afterRoot)) {
+        if (changed.empty())
+            break;
+        if (changed.erase(uid) == 0)
+            continue;
+        const std::string key(uid);
+        auto b = before.byUid.find(key);
+        step.push_back(change(key, b == before.byUid.end() ? nullptr : &b->second, &after.byUid.at(key)));
+    }
     // Those the change took out, in no particular order: each goes back
     // before the event that followed it.
     for (const auto& [uid, entry] : before.byUid)
         if (!after.byUid.count(uid))
-            consider(uid);
+            step.push_back(change(uid, &entry, nullptr));
     return step;
 }
 

@@ -65,6 +65,7 @@ HResult StoreCore::take(std::string&& text, const FileStamp& newStamp)
     // the next change, since no event is written without one.
     giveMissingUids(parsed);
     root = std::move(parsed);
+    lastTextsValid = false;
     stamp = newStamp;
     contentDigest = digest;
     stampCheckedAt = fileSystemNow();
@@ -175,16 +176,20 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
         if (catchUp() != resultOk)
             return resultFailed;
         const bool journaling = options.keepJournal && !replaying;
-        EventTexts before;
+        EventTexts before, after;
         if (journaling)
-            before = eventTextsOf(root);
+            before = lastTextsValid ? std::move(lastTexts) : eventTextsOf(root);
+        // Whatever happens next, the tree may no longer be what they show.
+        lastTextsValid = false;
         HResult hr = edit();
         if (hr != resultOk)
             return hr;
         std::string text = calendarFileText(root);
         ChangeStep step;
-        if (journaling)
-            step = changesBetween(before, eventTextsOf(root), root);
+        if (journaling) {
+            after = eventTextsOf(root);
+            step = changesBetween(before, after, root);
+        }
         if (!writeTemporaryFile(file, text) || options.faults.swap) {
             // The file keeps what it had; so does the store.
             load();
@@ -207,8 +212,11 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
         contentDigest = digestOf(text);
         stampCheckedAt = fileSystemNow();
         rebuild();
-        if (journaling)
+        if (journaling) {
             journal.record(std::move(step));
+            lastTexts = std::move(after);
+            lastTextsValid = true;
+        }
         return resultOk;
     }
 }

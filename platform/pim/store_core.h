@@ -56,6 +56,10 @@ struct StoreCore {
     // `replaying` while a step is taken back or made again.
     ChangeJournal journal;
     bool replaying = false;
+    // The events' texts as the last change left them, while the tree is
+    // still the one they were read from (each change then reads them once).
+    EventTexts lastTexts;
+    bool lastTextsValid = false;
     std::mt19937_64 random{std::random_device{}()};
     std::uint64_t uidCount = 0;
 
