@@ -35,7 +35,8 @@ FolderContents contentsOf(const fs::path& calendarFile)
     for (fs::directory_iterator it(backupFolderFor(calendarFile), error), end; !error && it != end;
          it.increment(error)) {
         std::wstring name = it->path().filename().wstring();
-        if (name.ends_with(L".tmp") && backupSavedAt(calendarFile, std::wstring_view(name).substr(0, name.size() - 4))) {
+        const std::wstring_view unsuffixed = std::wstring_view(name).substr(0, name.size() - 4);
+        if (name.ends_with(L".tmp") && backupSavedAt(calendarFile, unsuffixed)) {
             contents.leftovers.push_back(it->path());
             continue;
         }
