@@ -61,6 +61,14 @@ bool writeTemporaryFile(const std::filesystem::path& file, std::string_view byte
 bool swapTemporaryFileIn(const std::filesystem::path& file, bool keepBackup);
 void removeTemporaryFile(const std::filesystem::path& file);
 
+// Gives the file `file` the further name `name`, which must be free: a second
+// name for the same bytes where the file system has them (no room needed),
+// a copy otherwise, written beside as "<name>.tmp", flushed and then named,
+// so that `name` never stands for half a file. False leaves no `name`. Only
+// a file that is replaced as a whole (never written in place) may be kept
+// this way, or the second name would change with it.
+bool keepSecondName(const std::filesystem::path& file, const std::filesystem::path& name);
+
 // Both steps, on the file `file` leads to; false leaves it as it was and no
 // temporary file behind.
 bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes, bool keepBackup = false);

@@ -139,6 +139,27 @@ bool swapTemporaryFileIn(const fs::path& file, bool keepBackup)
     return true;
 }
 
+bool keepSecondName(const fs::path& file, const fs::path& name)
+{
+    if (::link(file.c_str(), name.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    const fs::path temporary = temporaryFileFor(name);
+    std::error_code error;
+    bool ok = fs::copy_file(file, temporary, fs::copy_options::overwrite_existing, error);
+    if (ok) {
+        int fd = ::open(temporary.c_str(), O_WRONLY);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        ok = (fd < 0 || ::close(fd) == 0) && ok;
+    }
+    struct stat info;
+    ok = ok && ::stat(name.c_str(), &info) != 0 && ::rename(temporary.c_str(), name.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
 bool FileLock::acquire(const fs::path& file, unsigned patienceMs)
 {
     release();

@@ -189,6 +189,27 @@ bool swapTemporaryFileIn(const fs::path& file, bool keepBackup)
     return true;
 }
 
+bool keepSecondName(const fs::path& file, const fs::path& name)
+{
+    if (CreateHardLinkW(name.c_str(), file.c_str(), nullptr))
+        return true;
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const fs::path temporary = temporaryFileFor(name);
+    bool ok = CopyFileW(file.c_str(), temporary.c_str(), FALSE);
+    if (ok) {
+        FileHandle copy(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+        ok = copy.valid() && FlushFileBuffers(copy.get());
+        ok = copy.close() && ok;
+    }
+    // Without MOVEFILE_REPLACE_EXISTING: a name taken meanwhile stays as it was.
+    ok = ok && MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!ok)
+        DeleteFileW(temporary.c_str());
+    return ok;
+}
+
 bool FileLock::acquire(const fs::path& file, unsigned patienceMs)
 {
     release();

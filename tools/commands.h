@@ -10,6 +10,8 @@ int runRender(int argc, wchar_t** argv);
 int runOccurrences(int argc, wchar_t** argv);
 int runImport(int argc, wchar_t** argv);
 int runExport(int argc, wchar_t** argv);
+int runBackups(int argc, wchar_t** argv);
+int runRestore(int argc, wchar_t** argv);
 int runBench(int argc, wchar_t** argv);
 int runQuit(int argc, wchar_t** argv);
 int runSnap(int argc, wchar_t** argv);

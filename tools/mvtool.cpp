@@ -27,6 +27,8 @@ const Command commands[] = {
     {L"occurrences", runOccurrences, "mvtool occurrences FILE.ics FROM TO"},
     {L"import", runImport, "mvtool import FILE.ics [--dir DIR]"},
     {L"export", runExport, "mvtool export FILE.ics [--dir DIR]"},
+    {L"backups", runBackups, "mvtool backups [--dir DIR]        (名前<TAB>保存日時<TAB>予定の数、新しいものから)"},
+    {L"restore", runRestore, "mvtool restore NAME [--dir DIR]   (バックアップ NAME を現在の予定表にする)"},
     {L"bench", runBench, "mvtool bench [FILE.ics] [--from YYYY-MM] [--months N]"},
     {L"render", runRender, "mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]"},
     {L"snap", runSnap, "mvtool snap OUT.bmp"},

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/pim/calendar_backups.h"
 #include "platform/pim/calendar_edits.h"
 #include "platform/pim/ics_time.h"
 
@@ -204,7 +205,7 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
             }
             continue;
         }
-        if (!swapTemporaryFileIn(file, true)) {
+        if (!swapInKeepingVersions(file)) {
             load();
             return resultFailed;
         }

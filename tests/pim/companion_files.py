@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The store's files as a person meets them through the companion: two
-imports at once, a calendar file that is a symbolic link, a read-only
-category database, a first category database made by an import, and
+imports at once, a calendar file that is a symbolic link, the dated
+versions and their restore, a read-only category database, a first category database made by an import, and
 (where this machine lets the test mount a small file system) a full disk
 during an import and an export; and where the benchmark starts measuring.
 
@@ -116,6 +116,8 @@ def symbolic_link(tool, scratch):
     check(os.path.islink(link), "calendar.ics is still a link")
     check(b"UID:through-link" in read(os.path.join(elsewhere, "real.ics")), "the linked file got the event")
     check(read(os.path.join(elsewhere, "real.ics.bak")) == original.encode(), "the backup is beside the linked file")
+    versions = os.listdir(os.path.join(elsewhere, "backup"))
+    check(len(versions) == 1 and versions[0].startswith("real-"), "the dated version is beside the linked file: %r" % versions)
     # Export onto a link writes the file it leads to.
     out_target = os.path.join(elsewhere, "exported.ics")
     write(out_target, "old")
@@ -238,12 +240,43 @@ def benchmark_start(tool, scratch):
     check(code == 2 and "--months" in err, "bench --months 0 is refused: %d %s" % (code, err))
 
 
+def backups(tool, scratch):
+    """The dated versions: listed newest first, an unreadable one shown as
+    such, bad names and unreadable versions refused, and a restore."""
+    folder = fresh_folder(os.path.join(scratch, "versions"), calendar([event("first", "20090401T090000")]))
+    store = os.path.join(folder, "pim", "calendar.ics")
+    for uid in ("second", "third"):
+        source = os.path.join(scratch, uid + ".ics")
+        write(source, calendar([event(uid, "20090402T090000")]))
+        tool.run("import", source, "--dir", folder)
+    write(os.path.join(folder, "pim", "backup", "calendar-20000101-000000-000.ics"), "壊れたファイル\r\n")
+    code, out, err = tool.run("backups", "--dir", folder)
+    rows = [line.split("\t") for line in out.splitlines()]
+    check(code == 0 and [row[2] for row in rows] == ["2", "1", "読めません"], "the listing: %r %r" % (out, err))
+    check(all(len(row) == 3 and row[0].startswith("calendar-") for row in rows), "name, time and count: %r" % rows)
+    check(rows and rows[-1][1] == "2000-01-01 00:00:00", "the time of the save: %r" % rows)
+    current = read(store)
+    for name in ("..", "../calendar.ics", "calendar.ics", "calendar-20000101-000000-001.ics"):
+        code, _, err = tool.run("restore", name, "--dir", folder)
+        check(code == 2 and "バックアップはありません" in err, "%s is refused: %d %r" % (name, code, err))
+    code, _, err = tool.run("restore", "calendar-20000101-000000-000.ics", "--dir", folder)
+    check(code == 1 and "読めない" in err, "an unreadable version is refused: %d %r" % (code, err))
+    check(read(store) == current, "the refusals leave the calendar as it was")
+    oldest = rows[1][0] if len(rows) == 3 else ""
+    code, _, err = tool.run("restore", oldest, "--dir", folder)
+    check(code == 0, "the restore succeeds: %r" % err)
+    check(read(store) == read(os.path.join(folder, "pim", "backup", oldest)), "the version is the calendar again")
+    code, out, _ = tool.run("backups", "--dir", folder)
+    check(out.splitlines()[0].endswith("\t3"), "the calendar before the restore is kept first: %r" % out)
+
+
 def main():
     wine, tool_path, scratch = sys.argv[1:4]
     os.makedirs(scratch, exist_ok=True)
     tool = Companion(wine, tool_path)
     two_imports_at_once(tool, scratch)
     symbolic_link(tool, scratch)
+    backups(tool, scratch)
     categories(tool, scratch)
     full_disk(tool, scratch)
     benchmark_start(tool, scratch)

@@ -1,0 +1,75 @@
+// The dated versions of the calendar: every save keeps the version it
+// replaces in the folder "backup" beside the calendar file, besides the one
+// "<name>.bak", under a name that tells the moment of the save to the
+// millisecond ("calendar-20261222-174512-123.ics", in local time). Names sort
+// in the order of the saves, even when the clock stands still or goes back.
+// The newest versions are kept, and beyond them the last of each recent day;
+// the rest go with the next save.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pim {
+
+// How many of the newest versions are all kept, and for how many days (today
+// among them) the last version of each day is kept beyond those.
+constexpr int keptLatestVersions = 20;
+constexpr int keptDailyVersionDays = 30;
+
+constexpr std::int64_t millisecondsPerDay = 86400000;
+
+struct CalendarBackup {
+    std::wstring name;         // the file's name in the backup folder
+    std::int64_t savedAt = 0;  // the save's local wall time, in milliseconds since 1970
+};
+
+std::filesystem::path backupFolderFor(const std::filesystem::path& calendarFile);
+
+// The name of the version a save at `savedAt` keeps; the moment of the save
+// named by `name`, when it is such a name of `calendarFile`'s versions.
+std::wstring backupNameFor(const std::filesystem::path& calendarFile, std::int64_t savedAt);
+std::optional<std::int64_t> backupSavedAt(const std::filesystem::path& calendarFile, std::wstring_view name);
+
+// The versions of the calendar file (the one it leads to, as a save does),
+// oldest first. Other files in the folder are not among them.
+std::vector<CalendarBackup> listCalendarBackups(const std::filesystem::path& calendarFile);
+
+// Which of the versions saved at `savedAt` (oldest first) a save at `now`
+// keeps: the newest keptLatestVersions, and the newest of each day of the
+// keptDailyVersionDays that end with today's.
+std::vector<bool> backupsToKeep(const std::vector<std::int64_t>& savedAt, std::int64_t now);
+
+// The local wall time of base/clock, in milliseconds since 1970.
+std::int64_t localWallMilliseconds();
+
+// The last step of a save of `file` (the file itself, not a link) whose new
+// text is in its temporary file (writeTemporaryFile): the old version gets
+// its dated name first, then the temporary file takes the file's place,
+// keeping the old version as the ".bak" too, and the versions no longer kept
+// are removed. False, when a step fails, leaves the file, its ".bak" and the
+// dated versions as they were, and no temporary file.
+bool swapInKeepingVersions(const std::filesystem::path& file);
+
+// How many events a calendar text holds; nullopt when it is not a calendar.
+std::optional<int> calendarEventCount(std::string_view text);
+
+enum class RestoreResult {
+    restored,
+    notABackup,  // no version of the calendar has that name
+    unreadable,  // the version cannot be read or is not a calendar
+    failed,      // the lock was not had or the save failed: nothing changed
+};
+
+// Makes the version `name` the calendar's text, as a change of the store
+// does: with the file's lock held (waiting up to `patienceMs`), through the
+// same save, so that the current text is kept as a version first and every
+// program that reads the file sees the change.
+RestoreResult restoreCalendarBackup(const std::filesystem::path& calendarFile, std::wstring_view name,
+                                    unsigned patienceMs);
+
+}  // namespace pim
