@@ -50,6 +50,7 @@ void initialise(HWND page)
     SendMessageW(weekdays, CB_SETCURSEL, workingSettings.FirstDayWeek, 0);
     showHour(page, IDC_BAR_START, workingSettings.BarStartTime);
     showHour(page, IDC_BAR_END, workingSettings.BarEndTime);
+    CheckDlgButton(page, IDC_SHOW_ROKUYO, workingSettings.ShowRokuyo ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // OK: the page's values into the working copy. Hours the views cannot divide
@@ -69,8 +70,9 @@ LRESULT apply(HWND page)
     workingSettings.FirstDayWeek = selected >= 0 && selected < 7 ? static_cast<BYTE>(selected) : 0;
     workingSettings.BarStartTime = *start;
     workingSettings.BarEndTime = *end;
+    workingSettings.ShowRokuyo = IsDlgButtonChecked(page, IDC_SHOW_ROKUYO) == BST_CHECKED ? 1 : 0;
     if (workingSettings.FirstDayWeek != Settings.FirstDayWeek || workingSettings.BarStartTime != Settings.BarStartTime ||
-        workingSettings.BarEndTime != Settings.BarEndTime)
+        workingSettings.BarEndTime != Settings.BarEndTime || workingSettings.ShowRokuyo != Settings.ShowRokuyo)
         settingsChanged = true;
     return PSNRET_NOERROR;
 }

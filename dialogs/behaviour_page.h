@@ -1,5 +1,6 @@
 // The settings sheet's first page, 動作: the first weekday of the month and
-// week views and the hours the time bar covers.
+// week views, the hours the time bar covers, and whether the day panel and
+// the week view show each day's 六曜.
 #pragma once
 
 #include <windows.h>

@@ -21,7 +21,7 @@ extern bool settingsChanged;
 void beginSettingsEdit();
 
 // Stores what the sheet edits (the fifteen colours of its pages, the first
-// weekday and the time bar's hours, and each category's colour); the sizes,
+// weekday, the time bar's hours and the 六曜 choice, and each category's colour); the sizes,
 // font sizes, face name and time bar background stay as they are.
 void commitSettingsEdit();
 

@@ -1,6 +1,7 @@
 #include "render/day_info.h"
 
 #include "base/handles.h"
+#include "calendar/lunisolar.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
 #include "render/month_layout.h"
@@ -37,15 +38,14 @@ void fillPixels(HDC dc, int x0, int y0, int x1, int y1, HBRUSH brush)
 void paintDayText(HDC dc, const DayCell& cell, int X, int Y, int right, int bottom)
 {
     TextColourGuard colour(dc, Settings.DayInfFg);
-    wchar_t text[12];
-    std::swprintf(text, 12, L"%2d日", cell.day);
+    const std::wstring text = dayPanelText(cell);
     SIZE extent = {0, 0};
     {
         OwnedFont font(createPointFont(dc, Settings.BaseFontName, dayTextWeight, Settings.FSDayInfL));
         SelectGuard selected(dc, font);
-        GetTextExtentExPointW(dc, text, static_cast<int>(std::wcslen(text)), 0, nullptr, nullptr, &extent);
+        GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr, nullptr, &extent);
         RECT box = {X + 4, Y + 2, X + 4 + extent.cx + 1, Y + 2 + extent.cy + 1};
-        DrawTextW(dc, text, -1, &box, DT_VCENTER);
+        DrawTextW(dc, text.c_str(), -1, &box, DT_VCENTER);
     }
     if (cell.isHoliday && cell.holidayName) {
         OwnedFont font(createPointFont(dc, Settings.BaseFontName, holidayNameWeight, Settings.FSDayInfS));
@@ -109,6 +109,18 @@ void paintTimeBar(HDC dc, const DayCell& cell, const MonthLayout& layout)
 }
 
 } // namespace
+
+std::wstring dayPanelText(const DayCell& cell)
+{
+    wchar_t text[12];
+    std::swprintf(text, 12, L"%2d日", cell.day);
+    std::wstring panel = text;
+    const SYSTEMTIME& month = monthGrid.displayedMonth;
+    if (Settings.ShowRokuyo && cell.kind == CellInMonth)
+        if (const wchar_t* rokuyo = rokuyoNameOf(month.wYear, month.wMonth, cell.day))
+            panel += std::wstring(L" ") + rokuyo;
+    return panel;
+}
 
 void paintDayInfo()
 {

@@ -1,6 +1,7 @@
 #include "render/week_paint.h"
 
 #include "base/handles.h"
+#include "calendar/lunisolar.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
 #include "render/month_paint.h"
@@ -15,6 +16,8 @@ namespace {
 
 const int headWeight = 400;
 const int dayNumberWeight = 600;
+// The 六曜 under a day's number fills the rest of the cell's height.
+const int rokuyoPoints = 6;
 
 COLORREF weekdayColour(int weekday)
 {
@@ -41,6 +44,26 @@ void paintStripHeader(HDC target, HDC source, const WeekStripLayout& strip)
         SetTextColor(target, weekdayColour(weekday));
         RECT box = {scaleX(c * w), 0, scaleX(c * w + w), scaleY(Hd)};
         DrawTextW(target, weekdayNames[weekday], -1, &box, DT_CENTER);
+    }
+}
+
+// Each day of the cursor's week that is in the month: its 六曜 in small type
+// at the foot of its cell, in the colour of its number.
+void paintStripRokuyo(HDC target, const WeekStripLayout& strip)
+{
+    OwnedFont font(createPointFont(target, Settings.BaseFontName, headWeight, rokuyoPoints));
+    SelectGuard selectedFont(target, font);
+    TextColourGuard colour(target, Settings.WeekDayFg);
+    const SYSTEMTIME& month = monthGrid.displayedMonth;
+    const int w = strip.columnWidth, r = strip.cursorRow, y = strip.rowTop(r), H = strip.cellHeight;
+    for (int c = 0; c < 7; ++c) {
+        const DayCell& cell = monthGrid.cells[7 * r + c];
+        const wchar_t* name = cell.kind == CellInMonth ? rokuyoNameOf(month.wYear, month.wMonth, cell.day) : nullptr;
+        if (!name)
+            continue;
+        SetTextColor(target, cell.isHoliday ? Settings.HolidayFg : weekdayColour(weekdayOfColumn(c)));
+        RECT box = {scaleX(c * w), scaleY(y), scaleX(c * w + w), scaleY(y + H)};
+        DrawTextW(target, name, -1, &box, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
     }
 }
 
@@ -77,6 +100,8 @@ void paintStripDays(HDC target, HDC source, const WeekStripLayout& strip)
             }
         }
     }
+    if (Settings.ShowRokuyo)
+        paintStripRokuyo(target, strip);
 }
 
 void paintStrip(HBITMAP image, int columnWidth)

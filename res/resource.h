@@ -109,6 +109,7 @@
 #define IDC_FIRST_WEEKDAY           1030
 #define IDC_BAR_START               1031
 #define IDC_BAR_END                 1032
+#define IDC_SHOW_ROKUYO             1070  // 六曜を表示する
 
 // Buttons "変更" of the background page (1033-1039) and of the text colour
 // page (1040-1045, 1061), one per row; the rows' swatches (1047-1059, 1062)

@@ -38,6 +38,8 @@ struct SettingsRecord {
     BYTE FSDayInfS;
     BYTE FSYotei;
     std::wstring BaseFontName;
+    // 1: the 六曜 beside the day in the day panel and the week view's days.
+    BYTE ShowRokuyo;
 
     bool operator==(const SettingsRecord&) const = default;
 };

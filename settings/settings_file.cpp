@@ -51,16 +51,22 @@ void readColours(IXMLDOMNamedNodeMap* attributes)
             Settings.*key.field = colourValue(value);
 }
 
+void readNumber(IXMLDOMNamedNodeMap* attributes, const NumberKey& key)
+{
+    std::wstring value;
+    if (!attributeText(attributes, key.key, value))
+        return;
+    if (std::optional<BYTE> number = numberValue(value, key))
+        Settings.*key.field = *number;
+}
+
 void readMode(IXMLDOMNamedNodeMap* attributes)
 {
     const BYTE barStart = Settings.BarStartTime, barEnd = Settings.BarEndTime;
     std::wstring value;
-    for (const NumberKey& key : numberKeys) {
-        if (!attributeText(attributes, key.key, value))
-            continue;
-        if (std::optional<BYTE> number = numberValue(value, key))
-            Settings.*key.field = *number;
-    }
+    for (const NumberKey& key : numberKeys)
+        readNumber(attributes, key);
+    readNumber(attributes, rokuyoKey);
     if (!barHoursFit(Settings.BarStartTime, Settings.BarEndTime)) {
         Settings.BarStartTime = barStart;
         Settings.BarEndTime = barEnd;
@@ -162,6 +168,8 @@ SettingsRecord writableSettings()
     }
     if (!faceNameValid(record.BaseFontName))
         record.BaseFontName = defaults.BaseFontName;
+    if (!numberFits(rokuyoKey, record.ShowRokuyo))
+        record.ShowRokuyo = defaults.ShowRokuyo;
     return record;
 }
 
@@ -232,6 +240,8 @@ bool saveSettings()
     text += line(L"  <%ls \r\n", modeElement);
     for (const NumberKey& key : numberKeys)
         text += line(L"    %ls =\"%d\"\r\n", key.key, record.*key.field);
+    if (record.ShowRokuyo != defaultSettings().ShowRokuyo)
+        text += line(L"    %ls =\"%d\"\r\n", rokuyoKey.key, record.ShowRokuyo);
     text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedFaceName(record.BaseFontName).c_str());
     text += line(L"</%ls>\r\n", rootName);
 

@@ -31,6 +31,9 @@ const size_t numberKeyCount = 12;
 extern const ColourKey colourKeys[colourKeyCount];
 extern const NumberKey numberKeys[numberKeyCount];
 extern const wchar_t faceNameKey[];  // "BaseFontName"
+// ShowRokuyo, 0 or 1. It follows the numbers only when it is 1, so that a
+// file with the choice off is the file readers before it know.
+extern const NumberKey rokuyoKey;
 
 // "r,g,b": blanks skipped, three components of at most four characters, each
 // read as a signed decimal up to its first non-digit (nothing is 0), then 0

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "calendar/dates.h"
 #include "calendar/holidays.h"
+#include "calendar/lunisolar.h"
 #include "calendar/month_grid.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -100,6 +101,54 @@ int runHolidays(int argc, wchar_t** argv)
             text += formatted("%04d-%02d-%02d\t", *year, month, entry->day) + toUtf8(entry->name) + "\n";
     }
     out(text);
+    return exitOk;
+}
+
+int runRokuyo(int argc, wchar_t** argv)
+{
+    const wchar_t usageLine[] = L"使い方: mvtool rokuyo YEAR [MONTH] [--to YEAR]";
+    CommandLine args;
+    if (!parseCommandLine(argc, argv, {L"--to"}, {}, args))
+        return exitUsage;
+    if (args.positional.empty() || args.positional.size() > 2)
+        return fail(exitUsage, usageLine);
+    auto validYear = [](const std::optional<int>& year) {
+        return year && *year >= firstLunisolarYear && *year <= lastLunisolarYear;
+    };
+    const std::wstring yearMessage = L"年は" + std::to_wstring(firstLunisolarYear) + L"から" +
+                                     std::to_wstring(lastLunisolarYear) + L"で指定してください: ";
+    auto year = parseNumber(args.positional[0]);
+    if (!validYear(year))
+        return fail(exitUsage, yearMessage + args.positional[0]);
+    int lastYear = *year, firstMonth = 1, lastMonth = 12;
+    if (const std::wstring* to = args.option(L"--to")) {
+        auto until = parseNumber(*to);
+        if (!validYear(until) || *until < *year)
+            return fail(exitUsage, L"--to は" + args.positional[0] + L"から" + std::to_wstring(lastLunisolarYear) +
+                                       L"までの年で指定してください: " + *to);
+        if (args.positional.size() == 2)
+            return fail(exitUsage, L"--to と月は同時に指定できません");
+        lastYear = *until;
+    }
+    if (args.positional.size() == 2) {
+        auto month = parseNumber(args.positional[1]);
+        if (!month || *month < 1 || *month > 12)
+            return fail(exitUsage, L"月は1から12で指定してください: " + args.positional[1]);
+        firstMonth = lastMonth = *month;
+    }
+    // A year's lines are written together: with --to, a few hundred years.
+    for (int y = *year; y <= lastYear; ++y) {
+        std::string text;
+        for (int month = firstMonth; month <= lastMonth; ++month)
+            for (int day = 1; day <= daysInMonth(y, month); ++day) {
+                const LunarDate lunar = *lunarDateOf(y, month, day);
+                char line[64];
+                std::snprintf(line, sizeof line, "%04d-%02d-%02d\t旧暦 %s%d月%d日\t", y, month, day,
+                              lunar.leap ? "閏" : "", lunar.month, lunar.day);
+                text += line + toUtf8(rokuyoNames[rokuyoOf(lunar)]) + "\n";
+            }
+        out(text);
+    }
     return exitOk;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 int runHolidays(int argc, wchar_t** argv);
+int runRokuyo(int argc, wchar_t** argv);
 int runMonth(int argc, wchar_t** argv);
 int runSettings(int argc, wchar_t** argv);
 int runCategories(int argc, wchar_t** argv);

@@ -21,6 +21,7 @@ struct Command {
 
 const Command commands[] = {
     {L"holidays", runHolidays, "mvtool holidays YEAR [MONTH]"},
+    {L"rokuyo", runRokuyo, "mvtool rokuyo YEAR [MONTH] [--to YEAR]"},
     {L"month", runMonth, "mvtool month YYYY-MM [--first N] [--today YYYY-MM-DD] [--dir DIR]"},
     {L"settings", runSettings, "mvtool settings [--dir DIR] [--save]"},
     {L"categories", runCategories, "mvtool categories [--dir DIR]"},

@@ -462,6 +462,33 @@ TEST_F(Painting, PanelShowsTheDayAndItsHoliday)
     EXPECT_GT(leftmostOf5, leftmostOf21);  // " 5日" starts with a space
 }
 
+// With the choice on, the 六曜 follows the day in the same large type, and
+// the holiday's name moves on after it; off, or where the calendar knows no
+// 六曜, the text is the day alone.
+TEST_F(Painting, PanelShowsTheRokuyoAfterTheDayWhenChosen)
+{
+    struct Case {
+        BYTE shown;
+        int day;
+        const wchar_t* text;
+    };
+    const Case cases[] = {{0, 24, L"24日"}, {1, 24, L"24日 先勝"}, {1, 21, L"21日 仏滅"}, {1, 5, L" 5日 大安"}};
+    const int X = scaleX(2 * W()), Y = scaleY(Hd() + 5 * H()), bottom = scaleY(base()) - 2;
+    // Right of "24日": nothing without the 六曜, its characters with it.
+    const RECT afterDay = box(X + scaleX(36), Y + 2, X + scaleX(70), bottom);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Settings.ShowRokuyo = c.shown;
+        EXPECT_EQ(dayPanelText(monthGrid.cells[cellOfDay(c.day)]), c.text);
+        if (c.day == 24) {
+            paintAt(c.day);
+            EXPECT_EQ(Pixels(monthImage).count(afterDay, Settings.DayInfFg) > 0, c.shown == 1);
+        }
+    }
+    layoutMonth(date(1872, 12, 1));
+    EXPECT_EQ(dayPanelText(monthGrid.cells[cellOfDay(24)]), L"24日");
+}
+
 // The day list belongs to the main window; the panel hands it the cursor day
 // after every painting.
 namespace {

@@ -108,6 +108,39 @@ TEST_F(SettingsFileTest, EveryWrittenFieldRoundTrips)
     }
 }
 
+// The 六曜 choice is a key of its own that the file carries only when it is
+// on: off, the file is the one above, which readers before the key know.
+TEST_F(SettingsFileTest, RokuyoChoiceIsWrittenOnlyWhenOnAndReadBack)
+{
+    setDefaultSettings();
+    Settings.ShowRokuyo = 1;
+    ASSERT_TRUE(saveSettings());
+    std::string withRokuyo = defaultFile;
+    withRokuyo.insert(withRokuyo.find("    BaseFontName"), "    Rokuyo =\"1\"\r\n");
+    EXPECT_EQ(folder.read(settingsFileName), withRokuyo);
+    setDefaultSettings();
+    loadSettings();
+    EXPECT_EQ(Settings.ShowRokuyo, 1);
+
+    // Read over the defaults (off): only a 0 or 1 is taken.
+    struct Case {
+        const char* mode;
+        int shown;
+    } cases[] = {
+        {"<mode FSYotei=\"9\"/>", 0},  // a file from before the key
+        {"<mode Rokuyo=\"1\"/>", 1},
+        {"<mode Rokuyo=\" 1 \"/>", 1},
+        {"<mode Rokuyo=\"0\"/>", 0},
+        {"<mode Rokuyo=\"2\"/>", 0},
+        {"<mode Rokuyo=\"yes\"/>", 0},
+        {"<mode rokuyo=\"1\"/>", 0},  // keys keep their letter case
+    };
+    for (const Case& c : cases) {
+        loadDocument(std::string("<mirovel>") + c.mode + "</mirovel>");
+        EXPECT_EQ(Settings.ShowRokuyo, c.shown) << c.mode;
+    }
+}
+
 // The value rules themselves are in test_settings_values.cpp; here they are
 // seen to apply to what the document holds.
 TEST_F(SettingsFileTest, ColourAndNumberRulesApplyToTheDocument)
