@@ -18,6 +18,7 @@ constexpr COLORREF SettingsRecord::*committedColours[] = {
 };
 constexpr BYTE SettingsRecord::*committedNumbers[] = {
     &SettingsRecord::FirstDayWeek, &SettingsRecord::BarStartTime, &SettingsRecord::BarEndTime,
+    &SettingsRecord::YMHeadEra,
 };
 
 } // namespace

@@ -102,6 +102,7 @@
 #define IDC_FIRST_WEEKDAY           1030
 #define IDC_BAR_START               1031
 #define IDC_BAR_END                 1032
+#define IDC_HEADING_YEARS           1080  // 西暦 | 和暦
 
 // Buttons "変更" of the background page (1033-1039) and of the text colour
 // page (1040-1045, 1061), one per row; the rows' swatches (1047-1059, 1062)

@@ -35,6 +35,7 @@ SettingsRecord defaultSettings()
     record.FSDayInfS = 8;
     record.FSYotei = 9;
     record.BaseFontName = L"Tahoma";
+    record.YMHeadEra = 0;
     return record;
 }
 

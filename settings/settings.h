@@ -38,6 +38,8 @@ struct SettingsRecord {
     BYTE FSDayInfS;
     BYTE FSYotei;
     std::wstring BaseFontName;
+    // The headings' years: 0 Gregorian (西暦), 1 in Japanese eras (和暦).
+    BYTE YMHeadEra;
 
     bool operator==(const SettingsRecord&) const = default;
 };

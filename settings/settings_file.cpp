@@ -69,6 +69,9 @@ void readMode(IXMLDOMNamedNodeMap* attributes)
     // an empty one) leaves the face as it was.
     if (attributeText(attributes, faceNameKey, value) && faceNameValid(value))
         Settings.BaseFontName = value;
+    if (attributeText(attributes, eraYearsKey.key, value))
+        if (std::optional<BYTE> number = numberValue(value, eraYearsKey))
+            Settings.YMHeadEra = *number;
 }
 
 // Walks the root's children; any failure ends the walk with what was read.
@@ -162,6 +165,8 @@ SettingsRecord writableSettings()
     }
     if (!faceNameValid(record.BaseFontName))
         record.BaseFontName = defaults.BaseFontName;
+    if (!numberFits(eraYearsKey, record.YMHeadEra))
+        record.YMHeadEra = defaults.YMHeadEra;
     return record;
 }
 
@@ -232,6 +237,8 @@ bool saveSettings()
     text += line(L"  <%ls \r\n", modeElement);
     for (const NumberKey& key : numberKeys)
         text += line(L"    %ls =\"%d\"\r\n", key.key, record.*key.field);
+    if (record.YMHeadEra != defaultSettings().YMHeadEra)
+        text += line(L"    %ls =\"%d\"\r\n", eraYearsKey.key, record.YMHeadEra);
     text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedFaceName(record.BaseFontName).c_str());
     text += line(L"</%ls>\r\n", rootName);
 

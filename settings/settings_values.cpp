@@ -30,6 +30,8 @@ const NumberKey numberKeys[numberKeyCount] = {
 
 const wchar_t faceNameKey[] = L"BaseFontName";
 
+const NumberKey eraYearsKey = {L"YMHeadEra", &SettingsRecord::YMHeadEra, 0, 1};
+
 namespace {
 
 // The longest face name the platform's font description can carry.

@@ -32,6 +32,11 @@ extern const ColourKey colourKeys[colourKeyCount];
 extern const NumberKey numberKeys[numberKeyCount];
 extern const wchar_t faceNameKey[];  // "BaseFontName"
 
+// The headings' era years: written after the numbers only when they are on,
+// so that a file with the default stays as it has always been written, and
+// older readers pass over the key.
+extern const NumberKey eraYearsKey;  // "YMHeadEra", 0 or 1
+
 // "r,g,b": blanks skipped, three components of at most four characters, each
 // read as a signed decimal up to its first non-digit (nothing is 0), then 0
 // when it is 256 or more and otherwise its lowest eight bits; a fourth
