@@ -130,6 +130,7 @@
 
 // Controls of the jump dialog (its buttons are IDOK "ジャンプ" and IDCANCEL)
 #define IDC_JUMP_DATE               1065
+#define IDC_JUMP_TEXT               1081  // a date typed as text, era dates too
 
 // Buttons of the recurring-delete dialog (with IDCANCEL "キャンセル"): the
 // dialog's answer is the button chosen
