@@ -225,7 +225,9 @@ void showControl(HWND dialog, int page, HWND control, const wchar_t* message)
 
 void makeAppointmentPage(HWND dialog, Editor& e)
 {
-    HWND labels[] = {label(dialog, L"件名"), label(dialog, L"場所"), label(dialog, L"開始"), label(dialog, L"終了")};
+    // Under each date, "入力": the day may be typed ("R8.12.24", "2026/12/24").
+    HWND labels[] = {label(dialog, L"件名"), label(dialog, L"場所"), label(dialog, L"開始"),
+                     label(dialog, L"入力"), label(dialog, L"終了"), label(dialog, L"入力")};
     e.subject = addControl(dialog, L"EDIT", e.shown.subject.c_str(), ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, subjectId,
                            WS_EX_CLIENTEDGE);
     e.location = addControl(dialog, L"EDIT", e.shown.location.c_str(), ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, locationId,
@@ -238,19 +240,13 @@ void makeAppointmentPage(HWND dialog, Editor& e)
     e.endTime = picker(dialog, endTimeId, true);
     e.endText = dateTextField(dialog, endDateTextId);
     e.allDay = addControl(dialog, L"BUTTON", L"終日", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, allDayId);
-    auto indentedRow = [](std::vector<LayoutCell> cells) {
-        LayoutRow row;
-        row.indented = true;
-        row.cells = std::move(cells);
-        return row;
-    };
     // 終日 shares the end's text row, so that the page keeps the rows a
     // landscape screen has room for.
     e.appointmentRows = {labelledRow(labels[0], {{e.subject, 0}}), labelledRow(labels[1], {{e.location, 0}}),
                          labelledRow(labels[2], {{e.startDate, 0, true, dateWidest}, {e.startTime, timeWidth}}),
-                         indentedRow({{e.startText, 0}}),
-                         labelledRow(labels[3], {{e.endDate, 0, true, dateWidest}, {e.endTime, timeWidth}}),
-                         indentedRow({{e.endText, 0}, {e.allDay, allDayWidth}})};
+                         labelledRow(labels[3], {{e.startText, 0}}),
+                         labelledRow(labels[4], {{e.endDate, 0, true, dateWidest}, {e.endTime, timeWidth}}),
+                         labelledRow(labels[5], {{e.endText, 0}, {e.allDay, allDayWidth}})};
     showTimes(e, e.shown);
 }
 
