@@ -22,7 +22,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <cwchar>
+#include <string>
 #include <vector>
 
 HINSTANCE appInstance = nullptr;
