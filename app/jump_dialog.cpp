@@ -1,14 +1,42 @@
 #include "app/jump_dialog.h"
 
+#include "base/japanese_eras.h"
 #include "calendar/dates.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
 
+#include <string>
+
 namespace {
 
 // The caller's date while the dialog runs.
 SYSTEMTIME* jumpDate = nullptr;
+
+// ジャンプ: a date typed into the text field goes before the picker's; one
+// that names no day says why and leaves the dialog open on the field.
+void onJump(HWND dialog)
+{
+    // The picker takes a number still being typed into one of its fields
+    // (one digit of a month) only when it loses the focus; Enter would
+    // otherwise jump to the date without it.
+    SetFocus(GetDlgItem(dialog, IDOK));
+    wchar_t text[64] = {};
+    GetDlgItemTextW(dialog, IDC_JUMP_TEXT, text, 64);
+    if (std::wstring(text).find_first_not_of(L" \u3000") == std::wstring::npos) {
+        SendDlgItemMessageW(dialog, IDC_JUMP_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(jumpDate));
+        EndDialog(dialog, IDOK);
+        return;
+    }
+    const TypedDate typed = readTypedDate(text);
+    if (!typed.refusal.empty()) {
+        MessageBoxW(dialog, typed.refusal.c_str(), L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_JUMP_TEXT)), TRUE);
+        return;
+    }
+    *jumpDate = dateAt(typed.date.year, typed.date.month, typed.date.day);
+    EndDialog(dialog, IDOK);
+}
 
 INT_PTR CALLBACK jumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -24,12 +52,7 @@ INT_PTR CALLBACK jumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            // The picker takes a number still being typed into one of its
-            // fields (one digit of a month) only when it loses the focus;
-            // Enter would otherwise jump to the date without it.
-            SetFocus(GetDlgItem(dialog, IDOK));
-            SendDlgItemMessageW(dialog, IDC_JUMP_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(jumpDate));
-            EndDialog(dialog, IDOK);
+            onJump(dialog);
             return TRUE;
         case IDCANCEL:
             EndDialog(dialog, IDCANCEL);

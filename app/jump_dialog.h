@@ -1,4 +1,5 @@
-// Dialog 142, "指定日へジャンプ": a date picker and "ジャンプ".
+// Dialog 142, "指定日へジャンプ": a date picker, a field for a date typed as
+// text ("2026/12/24", "R8.12.24", "令和8年12月24日") and "ジャンプ".
 #pragma once
 
 #include <windows.h>

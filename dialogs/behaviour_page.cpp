@@ -12,6 +12,8 @@
 namespace {
 
 const wchar_t* const weekdayNames[] = {L"日", L"月", L"火", L"水", L"木", L"金", L"土"};
+// The headings' years, in the order of the setting's values.
+const wchar_t* const yearStyleNames[] = {L"西暦", L"和暦"};
 
 const int lastHour = 23;
 
@@ -51,6 +53,10 @@ void initialise(HWND page)
     showHour(page, IDC_BAR_START, workingSettings.BarStartTime);
     showHour(page, IDC_BAR_END, workingSettings.BarEndTime);
     CheckDlgButton(page, IDC_SHOW_ROKUYO, workingSettings.ShowRokuyo ? BST_CHECKED : BST_UNCHECKED);
+    HWND years = GetDlgItem(page, IDC_HEADING_YEARS);
+    for (const wchar_t* name : yearStyleNames)
+        SendMessageW(years, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(years, CB_SETCURSEL, workingSettings.YMHeadEra, 0);
 }
 
 // OK: the page's values into the working copy. Hours the views cannot divide
@@ -71,8 +77,10 @@ LRESULT apply(HWND page)
     workingSettings.BarStartTime = *start;
     workingSettings.BarEndTime = *end;
     workingSettings.ShowRokuyo = IsDlgButtonChecked(page, IDC_SHOW_ROKUYO) == BST_CHECKED ? 1 : 0;
+    workingSettings.YMHeadEra = SendDlgItemMessageW(page, IDC_HEADING_YEARS, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
     if (workingSettings.FirstDayWeek != Settings.FirstDayWeek || workingSettings.BarStartTime != Settings.BarStartTime ||
-        workingSettings.BarEndTime != Settings.BarEndTime || workingSettings.ShowRokuyo != Settings.ShowRokuyo)
+        workingSettings.BarEndTime != Settings.BarEndTime || workingSettings.ShowRokuyo != Settings.ShowRokuyo ||
+        workingSettings.YMHeadEra != Settings.YMHeadEra)
         settingsChanged = true;
     return PSNRET_NOERROR;
 }

@@ -19,6 +19,7 @@ constexpr COLORREF SettingsRecord::*committedColours[] = {
 constexpr BYTE SettingsRecord::*committedNumbers[] = {
     &SettingsRecord::FirstDayWeek, &SettingsRecord::BarStartTime, &SettingsRecord::BarEndTime,
     &SettingsRecord::ShowRokuyo,
+    &SettingsRecord::YMHeadEra,
 };
 
 } // namespace

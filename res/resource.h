@@ -110,6 +110,7 @@
 #define IDC_BAR_START               1031
 #define IDC_BAR_END                 1032
 #define IDC_SHOW_ROKUYO             1070  // 六曜を表示する
+#define IDC_HEADING_YEARS           1080  // 西暦 | 和暦
 
 // Buttons "変更" of the background page (1033-1039) and of the text colour
 // page (1040-1045, 1061), one per row; the rows' swatches (1047-1059, 1062)
@@ -137,6 +138,7 @@
 
 // Controls of the jump dialog (its buttons are IDOK "ジャンプ" and IDCANCEL)
 #define IDC_JUMP_DATE               1065
+#define IDC_JUMP_TEXT               1081  // a date typed as text, era dates too
 
 // Buttons of the recurring-delete dialog (with IDCANCEL "キャンセル"): the
 // dialog's answer is the button chosen

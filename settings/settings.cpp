@@ -36,6 +36,7 @@ SettingsRecord defaultSettings()
     record.FSYotei = 9;
     record.BaseFontName = L"Tahoma";
     record.ShowRokuyo = 0;
+    record.YMHeadEra = 0;
     return record;
 }
 

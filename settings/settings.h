@@ -40,6 +40,8 @@ struct SettingsRecord {
     std::wstring BaseFontName;
     // 1: the 六曜 beside the day in the day panel and the week view's days.
     BYTE ShowRokuyo;
+    // The headings' years: 0 Gregorian (西暦), 1 in Japanese eras (和暦).
+    BYTE YMHeadEra;
 
     bool operator==(const SettingsRecord&) const = default;
 };

@@ -75,6 +75,9 @@ void readMode(IXMLDOMNamedNodeMap* attributes)
     // an empty one) leaves the face as it was.
     if (attributeText(attributes, faceNameKey, value) && faceNameValid(value))
         Settings.BaseFontName = value;
+    if (attributeText(attributes, eraYearsKey.key, value))
+        if (std::optional<BYTE> number = numberValue(value, eraYearsKey))
+            Settings.YMHeadEra = *number;
 }
 
 // Walks the root's children; any failure ends the walk with what was read.
@@ -170,6 +173,8 @@ SettingsRecord writableSettings()
         record.BaseFontName = defaults.BaseFontName;
     if (!numberFits(rokuyoKey, record.ShowRokuyo))
         record.ShowRokuyo = defaults.ShowRokuyo;
+    if (!numberFits(eraYearsKey, record.YMHeadEra))
+        record.YMHeadEra = defaults.YMHeadEra;
     return record;
 }
 
@@ -242,6 +247,8 @@ bool saveSettings()
         text += line(L"    %ls =\"%d\"\r\n", key.key, record.*key.field);
     if (record.ShowRokuyo != defaultSettings().ShowRokuyo)
         text += line(L"    %ls =\"%d\"\r\n", rokuyoKey.key, record.ShowRokuyo);
+    if (record.YMHeadEra != defaultSettings().YMHeadEra)
+        text += line(L"    %ls =\"%d\"\r\n", eraYearsKey.key, record.YMHeadEra);
     text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedFaceName(record.BaseFontName).c_str());
     text += line(L"</%ls>\r\n", rootName);
 

@@ -31,6 +31,7 @@ const NumberKey numberKeys[numberKeyCount] = {
 const wchar_t faceNameKey[] = L"BaseFontName";
 
 const NumberKey rokuyoKey = {L"Rokuyo", &SettingsRecord::ShowRokuyo, 0, 1};
+const NumberKey eraYearsKey = {L"YMHeadEra", &SettingsRecord::YMHeadEra, 0, 1};
 
 namespace {
 

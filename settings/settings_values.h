@@ -35,6 +35,11 @@ extern const wchar_t faceNameKey[];  // "BaseFontName"
 // file with the choice off is the file readers before it know.
 extern const NumberKey rokuyoKey;
 
+// The headings' era years: written after the numbers only when they are on,
+// so that a file with the default stays as it has always been written, and
+// older readers pass over the key.
+extern const NumberKey eraYearsKey;  // "YMHeadEra", 0 or 1
+
 // "r,g,b": blanks skipped, three components of at most four characters, each
 // read as a signed decimal up to its first non-digit (nothing is 0), then 0
 // when it is 256 or more and otherwise its lowest eight bits; a fourth

@@ -47,6 +47,7 @@ std::string settingsText()
     for (const auto& [key, number] : numbers)
         text += std::string(key) + "=" + std::to_string(number) + "\n";
     text += "BaseFontName=" + toUtf8(s.BaseFontName) + "\n";
+    text += "YMHeadEra=" + std::to_string(s.YMHeadEra) + "\n";
     return text;
 }
 

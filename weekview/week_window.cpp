@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "base/handles.h"
+#include "base/japanese_eras.h"
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
 #include "dialogs/settings_sheet.h"
@@ -439,15 +440,15 @@ void paintWeekHeader(HWND window)
         SelectGuard brush(dc, baseBrush);
         PatBlt(dc, 0, 0, client.right, client.bottom, PATCOPY);
     }
-    wchar_t heading[20];
-    std::swprintf(heading, 20, L"%4d年%2d月", monthGrid.displayedMonth.wYear, monthGrid.displayedMonth.wMonth);
+    const std::wstring heading =
+        yearMonthHeading(monthGrid.displayedMonth.wYear, monthGrid.displayedMonth.wMonth, Settings.YMHeadEra != 0);
     RECT line = {client.left, 0, client.right, scaleY(monthLayout().headingHeight)};
     {
         OwnedFont font(createPointFont(dc, Settings.BaseFontName, headingWeight, headingPoints));
         SelectGuard selectedFont(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, Settings.YMHeadFg);
-        DrawTextW(dc, heading, -1, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        DrawTextW(dc, heading.c_str(), -1, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     HBITMAP strip = isLandscape() ? wideWeekStripImage : weekStripImage;
     SendMessageW(GetDlgItem(window, IDC_WEEK_PICTURE), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip));

@@ -1,5 +1,6 @@
 #include "platform/appointment_screens/editor_dialog.h"
 
+#include "base/japanese_eras.h"
 #include "platform/appointment_screens/category_controls.h"
 #include "platform/appointment_screens/page_layout.h"
 #include "platform/appointment_screens/repeat_controls.h"
@@ -16,9 +17,11 @@
 namespace {
 
 // In layout units.
-const int buttonHeight = 24, timeWidth = 60, dateWidest = 140, bandPoints = 11;
+const int buttonHeight = 24, timeWidth = 60, dateWidest = 140, bandPoints = 11, allDayWidth = 50;
 // The time pickers of an all-day appointment, should it become timed.
 const std::int64_t defaultStartHour = 9, defaultEndHour = 10;
+// The appointment page's rows with the date and time pickers.
+const size_t startRow = 2, endRow = 4;
 
 const wchar_t* const pageNames[] = {L"予定", L"繰り返し", L"分類", L"メモ"};
 const int pageCount = 4;
@@ -34,6 +37,7 @@ struct Editor {
     HWND band = nullptr, tabs = nullptr, ok = nullptr, cancel = nullptr;
     HWND subject = nullptr, location = nullptr, startDate = nullptr, startTime = nullptr, endDate = nullptr,
          endTime = nullptr, allDay = nullptr, notes = nullptr;
+    HWND startText = nullptr, endText = nullptr;  // under the date pickers: a day typed as text
     std::vector<LayoutRow> appointmentRows, notesRows;
     RepeatControls repeat;
     CategoryControls categories;
@@ -103,6 +107,18 @@ void pick(HWND p, std::int64_t local)
 {
     SYSTEMTIME t = pim::systemTimeFromSeconds(local);
     SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+}
+
+HWND dateTextField(HWND dialog, int id)
+{
+    HWND field = addControl(dialog, L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, id, WS_EX_CLIENTEDGE);
+    SendMessageW(field, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"日付を入力（R8.12.24 など）"));
+    return field;
+}
+
+bool isBlank(const std::wstring& text)
+{
+    return text.find_first_not_of(L" \u3000") == std::wstring::npos;
 }
 
 bool isAllDay(const Editor& e)
@@ -209,31 +225,36 @@ void showControl(HWND dialog, int page, HWND control, const wchar_t* message)
 
 void makeAppointmentPage(HWND dialog, Editor& e)
 {
-    HWND labels[] = {label(dialog, L"件名"), label(dialog, L"場所"), label(dialog, L"開始"), label(dialog, L"終了")};
+    // Under each date, "入力": the day may be typed ("R8.12.24", "2026/12/24").
+    HWND labels[] = {label(dialog, L"件名"), label(dialog, L"場所"), label(dialog, L"開始"),
+                     label(dialog, L"入力"), label(dialog, L"終了"), label(dialog, L"入力")};
     e.subject = addControl(dialog, L"EDIT", e.shown.subject.c_str(), ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, subjectId,
                            WS_EX_CLIENTEDGE);
     e.location = addControl(dialog, L"EDIT", e.shown.location.c_str(), ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, locationId,
                             WS_EX_CLIENTEDGE);
+    // In the order of the keys: each date's text field after its pickers.
     e.startDate = picker(dialog, startDateId, false);
     e.startTime = picker(dialog, startTimeId, true);
+    e.startText = dateTextField(dialog, startDateTextId);
     e.endDate = picker(dialog, endDateId, false);
     e.endTime = picker(dialog, endTimeId, true);
+    e.endText = dateTextField(dialog, endDateTextId);
     e.allDay = addControl(dialog, L"BUTTON", L"終日", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, allDayId);
+    // 終日 shares the end's text row, so that the page keeps the rows a
+    // landscape screen has room for.
     e.appointmentRows = {labelledRow(labels[0], {{e.subject, 0}}), labelledRow(labels[1], {{e.location, 0}}),
                          labelledRow(labels[2], {{e.startDate, 0, true, dateWidest}, {e.startTime, timeWidth}}),
-                         labelledRow(labels[3], {{e.endDate, 0, true, dateWidest}, {e.endTime, timeWidth}})};
-    LayoutRow allDayRow;
-    allDayRow.indented = true;
-    allDayRow.cells = {{e.allDay, 0}};
-    e.appointmentRows.push_back(allDayRow);
+                         labelledRow(labels[3], {{e.startText, 0}}),
+                         labelledRow(labels[4], {{e.endDate, 0, true, dateWidest}, {e.endTime, timeWidth}}),
+                         labelledRow(labels[5], {{e.endText, 0}, {e.allDay, allDayWidth}})};
     showTimes(e, e.shown);
 }
 
 void fitTimes(Editor& e)
 {
     const bool timed = !isAllDay(e);
-    e.appointmentRows[2].cells[1].shown = timed;
-    e.appointmentRows[3].cells[1].shown = timed;
+    e.appointmentRows[startRow].cells[1].shown = timed;
+    e.appointmentRows[endRow].cells[1].shown = timed;
 }
 
 void onInitDialog(HWND dialog, Editor& e)
@@ -283,6 +304,68 @@ void onStartChanged(HWND dialog)
     e.lastStart = start;
 }
 
+// The day typed into a date's text field, into its picker, keeping the time
+// the picker had; the field is emptied. False, with the reason, when the
+// text names no day; a blank field changes nothing.
+bool takeTypedDay(HWND field, HWND datePicker, std::wstring& refusal, bool& taken)
+{
+    taken = false;
+    const std::wstring text = controlText(field);
+    if (isBlank(text))
+        return true;
+    const TypedDate typed = readTypedDate(text);
+    if (!typed.refusal.empty()) {
+        refusal = typed.refusal;
+        return false;
+    }
+    SYSTEMTIME t = {};
+    SendMessageW(datePicker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+    t.wYear = static_cast<WORD>(typed.date.year);
+    t.wMonth = static_cast<WORD>(typed.date.month);
+    t.wDay = static_cast<WORD>(typed.date.day);
+    t.wDayOfWeek = static_cast<WORD>(weekdayOfDays(daysFromCivil(typed.date.year, typed.date.month, typed.date.day)));
+    SendMessageW(datePicker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+    SetWindowTextW(field, L"");
+    taken = true;
+    return true;
+}
+
+// Both text fields into their pickers, the start first so that the end
+// follows it before a typed end replaces it. False when one names no day:
+// its reason is shown and the field has the focus.
+bool takeTypedDays(HWND dialog)
+{
+    Editor& e = *editorOf(dialog);
+    std::wstring refusal;
+    bool taken = false;
+    if (!takeTypedDay(e.startText, e.startDate, refusal, taken)) {
+        showControl(dialog, editorPageAppointment, e.startText, refusal.c_str());
+        return false;
+    }
+    if (taken)
+        onStartChanged(dialog);
+    if (!takeTypedDay(e.endText, e.endDate, refusal, taken)) {
+        showControl(dialog, editorPageAppointment, e.endText, refusal.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Leaving a text field takes a day it names; what names none stays for OK
+// to explain.
+void onDateTextLeft(HWND dialog, int id)
+{
+    Editor& e = *editorOf(dialog);
+    std::wstring refusal;
+    bool taken = false;
+    if (id == startDateTextId) {
+        if (takeTypedDay(e.startText, e.startDate, refusal, taken) && taken)
+            onStartChanged(dialog);
+    } else {
+        takeTypedDay(e.endText, e.endDate, refusal, taken);
+    }
+}
+
 void onAllDayClicked(HWND dialog)
 {
     Editor& e = *editorOf(dialog);
@@ -294,6 +377,8 @@ void onAllDayClicked(HWND dialog)
 void onOk(HWND dialog)
 {
     Editor& e = *editorOf(dialog);
+    if (!takeTypedDays(dialog))
+        return;
     const std::int64_t start = startOf(e), end = endOf(e);
     if (isAllDay(e) ? pickedDay(e.endDate) < pickedDay(e.startDate) : end < start) {
         showControl(dialog, editorPageAppointment, isAllDay(e) ? e.endDate : e.endTime,
@@ -349,6 +434,11 @@ void onCommand(HWND dialog, int id, int code)
     case endOnDateId:
     case endAfterId: onRepeatEndChosen(e.repeat); break;
     case addCategoryId: onAddCategory(dialog); break;
+    case startDateTextId:
+    case endDateTextId:
+        if (code == EN_KILLFOCUS)
+            onDateTextLeft(dialog, id);
+        break;
     case newCategoryId:
         // Enter in the box adds the name, rather than closing the editor.
         if (code == EN_SETFOCUS)

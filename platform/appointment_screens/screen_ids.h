@@ -28,6 +28,8 @@ const int startTimeId = 2404;
 const int endDateId = 2405;
 const int endTimeId = 2406;
 const int allDayId = 2407;
+const int startDateTextId = 2408;  // the start day typed as text ("R8.12.24", "2026/12/24")
+const int endDateTextId = 2409;
 // 繰り返し
 const int repeatKindId = 2410;  // なし, 毎日, 毎週, 毎月（日付）, 毎月（曜日）, 毎年 [, 独自の規則]
 const int intervalId = 2411;

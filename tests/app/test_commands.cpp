@@ -353,6 +353,58 @@ TEST_F(CommandsTest, TheJumpDialogTakesTheNumberBeingTypedWhenEnterIsPressed)
     EXPECT_EQ(shown(), "2009-05-18");
 }
 
+// A date typed into the dialog's text field, plain or in an era, is the one
+// jumped to; one that names no day is explained and the month stays.
+TEST_F(CommandsTest, TheJumpDialogTakesATypedDate)
+{
+    using dialogscript::on;
+    startInMarch();
+    struct Case {
+        const wchar_t* typed;
+        const char* shownAfter;
+        const wchar_t* message;  // the error box's, when the date is refused
+    } cases[] = {
+        {L"R8.12.24", "2026-12-24", nullptr},
+        {L"令和元年5月1日", "2019-05-01", nullptr},
+        {L"H31.5.1", "2019-05-01", nullptr},
+        {L"2026-12-24", "2026-12-24", nullptr},
+        {L"  ", "2009-05-05", nullptr},  // nothing typed: the picker's day
+        {L"R8.13.1", "2009-03-18", L"月は1から12までの数で入力してください。"},
+        {L"R8.2.30", "2009-03-18", L"2026年2月に30日はありません。"},
+        {L"R1.4.30", "2009-03-18", L"令和の日付は2019年5月1日からです。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.typed));
+        jumpTo(dateOf(2009, 3, 18));
+        std::wstring shownMessage;
+        std::vector<dialogscript::Step> steps = {on(L"指定日へジャンプ", [&](HWND dialog) {
+            SYSTEMTIME date = dateAt(2009, 5, 5);
+            SendDlgItemMessageW(dialog, IDC_JUMP_DATE, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
+            SetDlgItemTextW(dialog, IDC_JUMP_TEXT, c.typed);
+            dialogscript::press(dialog, IDOK);
+        })};
+        if (c.message) {
+            steps.push_back(on(L"エラー", [&](HWND box) {
+                shownMessage = NextDialog::textOf(box, 0xFFFF);
+                dialogscript::press(box, IDOK);
+            }));
+            // Still open, with the typed text to correct; cancelled here.
+            steps.push_back(on(L"指定日へジャンプ", [&](HWND dialog) {
+                EXPECT_EQ(NextDialog::textOf(dialog, IDC_JUMP_TEXT), c.typed);
+                dialogscript::press(dialog, IDCANCEL);
+            }));
+        }
+        dialogscript::playing(steps, [] {
+            command(IDM_JUMP_DATE);
+            return 0;
+        });
+        EXPECT_EQ(shown(), c.shownAfter);
+        if (c.message) {
+            EXPECT_EQ(shownMessage, c.message);
+        }
+    }
+}
+
 TEST_F(CommandsTest, RightInTheDayListOpensTheRowAndSelectsItAgain)
 {
     startInMarch();

@@ -438,6 +438,72 @@ TEST_F(AppointmentDialogs, EndBeforeStartIsRefusedAndTheEndFollowsTheStart)
     EXPECT_EQ(readFile(file), before);
 }
 
+// A day typed as text under a date picker, plain or in an era, is the
+// picker's day once the field is left or OK is pressed; the start's end
+// follows it as it does a picked start. A text that names no day is
+// explained on OK and nothing is written.
+TEST_F(AppointmentDialogs, DatesTypedAsTextAreTakenOrExplained)
+{
+    struct Case {
+        const wchar_t* start;
+        const wchar_t* end;
+        bool leaveField;  // the start's field is left before OK
+        const char* written;  // DTSTART and DTEND, or "" when refused
+        const wchar_t* message;
+    } cases[] = {
+        {L"R3.4.21", L"", true, "DTSTART:20210421T100000\r\nDTEND:20210421T110000\r\n", nullptr},
+        {L"ｈ２１．４．２０", L"令和元年5月1日", false, "DTSTART:20090420T100000\r\nDTEND:20190501T110000\r\n", nullptr},
+        {L"", L"2009-04-16", false, "DTSTART:20090414T100000\r\nDTEND:20090416T110000\r\n", nullptr},
+        {L"H21.2.30", L"", true, "", L"2009年2月に30日はありません。"},
+        {L"", L"R1.4.30", false, "", L"令和の日付は2019年5月1日からです。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(std::wstring(c.start) + L" " + c.end));
+        writeFile(file, calendarOf(event("s", single)));
+        ASSERT_EQ(open(), resultOk);
+        const std::string before = readFile(file);
+        std::wstring message;
+        SYSTEMTIME left = {};
+        std::wstring leftText = L"-";
+        int refusedFocus = 0;
+        std::vector<Step> steps = {on(editorTitle, [&](HWND d) {
+            setText(d, startDateTextId, c.start);
+            setText(d, endDateTextId, c.end);
+            if (c.leaveField) {
+                SetFocus(GetDlgItem(d, startDateTextId));
+                SetFocus(GetDlgItem(d, subjectId));
+                left = picked(d, startDateId);
+                leftText = textOf(d, startDateTextId);
+            }
+            press(d, IDOK);
+        })};
+        if (c.message) {
+            steps.push_back(on(messageTitle, [&](HWND box) {
+                message = textOf(box, messageTextId);
+                press(box, IDOK);
+            }));
+            steps.push_back(on(editorTitle, [&](HWND d) {
+                refusedFocus = focusedId();
+                press(d, IDCANCEL);
+            }));
+        }
+        EXPECT_EQ(playing(steps, [&] { return month(2009, 4)[0]->Edit(); }), resultOk);
+        if (c.message) {
+            EXPECT_EQ(message, c.message);
+            EXPECT_EQ(refusedFocus, *c.start ? startDateTextId : endDateTextId);
+            EXPECT_EQ(readFile(file), before);
+        } else {
+            EXPECT_NE(readFile(file).find(c.written), std::string::npos) << readFile(file);
+        }
+        if (c.leaveField && !c.message) {
+            EXPECT_EQ(left.wYear, 2021);
+            EXPECT_EQ(left.wMonth, 4);
+            EXPECT_EQ(left.wDay, 21);
+            EXPECT_EQ(leftText, L"");
+        }
+    }
+}
+
 // An occurrence: the question comes first. 今回のみ makes an override;
 // キャンセル changes nothing; すべて changes the series' own event.
 TEST_F(AppointmentDialogs, OccurrenceQuestionDecidesWhatChanges)
@@ -538,7 +604,7 @@ TEST_F(AppointmentDialogs, TabGoesThroughThePageInReadingOrder)
     ASSERT_EQ(open(), resultOk);
     std::vector<int> order;
     std::vector<Step> steps;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 12; ++i) {
         steps.push_back(on(editorTitle, [&](HWND d) {
             order.push_back(focusedId());
             // Handed to the dialog manager at once, as the dialog's loop
@@ -550,8 +616,8 @@ TEST_F(AppointmentDialogs, TabGoesThroughThePageInReadingOrder)
     }
     steps.push_back(on(editorTitle, [](HWND d) { press(d, IDCANCEL); }));
     ASSERT_EQ(playing(steps, [&] { return month(2009, 4)[0]->Edit(); }), resultOk);
-    EXPECT_EQ(order, (std::vector<int>{subjectId, locationId, startDateId, startTimeId, endDateId, endTimeId, allDayId,
-                                       IDOK, IDCANCEL, editorTabsId}));
+    EXPECT_EQ(order, (std::vector<int>{subjectId, locationId, startDateId, startTimeId, startDateTextId, endDateId,
+                                       endTimeId, endDateTextId, allDayId, IDOK, IDCANCEL, editorTabsId}));
 }
 
 // Each screen covers the device screen in portrait and in landscape; on

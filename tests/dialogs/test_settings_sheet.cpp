@@ -221,6 +221,39 @@ TEST_F(SettingsSheetTest, BehaviourPageTakesWholeHoursWithTheStartFirst)
     }
 }
 
+// 年の表示: 西暦 or 和暦 for the headings, shown as stored and committed on OK
+// as a change of its own.
+TEST_F(SettingsSheetTest, BehaviourPageChoosesTheHeadingsYears)
+{
+    for (int chosen : {1, 0}) {
+        SCOPED_TRACE(chosen);
+        const SettingsRecord before = Settings;
+        std::vector<std::wstring> names;
+        int shown = -1;
+        run({onPage(behaviourPage,
+                    [&](HWND page) {
+                        HWND years = GetDlgItem(page, IDC_HEADING_YEARS);
+                        shown = static_cast<int>(SendMessageW(years, CB_GETCURSEL, 0, 0));
+                        for (int i = 0; i < static_cast<int>(SendMessageW(years, CB_GETCOUNT, 0, 0)); ++i) {
+                            wchar_t name[16] = {};
+                            SendMessageW(years, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+                            names.push_back(name);
+                        }
+                        SendMessageW(years, CB_SETCURSEL, chosen, 0);
+                    }),
+             pressOk()});
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"西暦", L"和暦"}));
+        EXPECT_EQ(shown, 1 - chosen);
+        SettingsRecord expected = before;
+        expected.YMHeadEra = static_cast<BYTE>(chosen);
+        EXPECT_EQ(Settings, expected);
+        EXPECT_TRUE(written());
+        EXPECT_TRUE(rebuilt());
+        EXPECT_EQ(folder.read(L"Mirovele.config").find("YMHeadEra") != std::string::npos, chosen == 1);
+        restoreFiles();
+    }
+}
+
 TEST_F(SettingsSheetTest, CancelDropsEveryEditAndTheNextOpeningShowsTheStoredValues)
 {
     const SettingsRecord before = Settings;

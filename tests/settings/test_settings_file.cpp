@@ -86,6 +86,38 @@ TEST_F(SettingsFileTest, DefaultRecordIsWrittenByteForByteAndReadsBack)
     EXPECT_TRUE(Settings == defaults());
 }
 
+// The era years' key is written only when they are on, one line among the
+// numbers; the default file above stays as it has always been.
+TEST_F(SettingsFileTest, EraYearsAreOneLineWrittenOnlyWhenOn)
+{
+    setDefaultSettings();
+    Settings.YMHeadEra = 1;
+    ASSERT_TRUE(saveSettings());
+    std::string expected = defaultFile;
+    const std::string face = "    BaseFontName =";
+    expected.insert(expected.find(face), "    YMHeadEra =\"1\"\r\n");
+    EXPECT_EQ(folder.read(settingsFileName), expected);
+    setDefaultSettings();
+    loadSettings();
+    EXPECT_EQ(Settings.YMHeadEra, 1);
+
+    struct Case {
+        const char* mode;
+        int eraYears;
+    } cases[] = {
+        {"FirstDayWeek=\"1\"", 0},  // a file from before the key
+        {"YMHeadEra=\"1\"", 1},
+        {"YMHeadEra=\"0\"", 0},
+        {"YMHeadEra=\"2\"", 0},
+        {"YMHeadEra=\"on\"", 0},
+    };
+    for (const Case& c : cases) {
+        setDefaultSettings();
+        loadDocument(std::string("<mirovel><mode ") + c.mode + "/></mirovel>");
+        EXPECT_EQ(Settings.YMHeadEra, c.eraYears) << c.mode;
+    }
+}
+
 TEST_F(SettingsFileTest, EveryWrittenFieldRoundTrips)
 {
     struct Case {
