@@ -40,6 +40,11 @@ struct SettingsRecord {
     std::wstring BaseFontName;
     // 1: the 六曜 beside the day in the day panel and the week view's days.
     BYTE ShowRokuyo;
+    // The calendar server the store syncs with, and the user there; both
+    // empty when there is no account (its password is kept apart, see
+    // account_password.h).
+    std::wstring SyncUrl;
+    std::wstring SyncUser;
 
     bool operator==(const SettingsRecord&) const = default;
 };
