@@ -22,11 +22,50 @@ bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix)
     return text.size() >= prefix.size() && lowered(text.substr(0, prefix.size())) == prefix;
 }
 
+int hexValue(wchar_t c)
+{
+    return c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
+}
+
+// One spelling for every path that names the same thing: escapes of the
+// characters that need none ("%40" and "@", "%7E" and "~") are decoded, the
+// others written in upper case, so that servers that escape differently
+// from us still give back the hrefs we sent. Decoding comes before the dot
+// segments are removed, so that "%2E%2E" climbs no more than ".." does.
+// False for a broken escape.
+bool canonicalEscapes(const std::wstring& path, std::wstring& out)
+{
+    out.clear();
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != L'%') {
+            out += path[i];
+            continue;
+        }
+        if (i + 2 >= path.size() || hexValue(path[i + 1]) < 0 || hexValue(path[i + 2]) < 0)
+            return false;
+        wchar_t c = static_cast<wchar_t>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2]));
+        bool needsNone = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                         c == L'-' || c == L'.' || c == L'_' || c == L'~' || c == L'@';
+        if (needsNone) {
+            out += c;
+        } else {
+            const wchar_t digits[] = L"0123456789ABCDEF";
+            out += L'%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+        i += 2;
+    }
+    return true;
+}
+
 // Removes "." and ".." segments; false when ".." would go above the root.
 bool normalisedPath(const std::wstring& path, std::wstring& out)
 {
     std::wstring query;
-    std::wstring plain = path;
+    std::wstring plain;
+    if (!canonicalEscapes(path, plain))
+        return false;
     size_t mark = plain.find(L'?');
     if (mark != std::wstring::npos) {
         query = plain.substr(mark);

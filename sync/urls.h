@@ -30,7 +30,9 @@ bool isLoopbackHost(std::wstring_view host);
 // The path a server's href names, relative to the address `base` it answered
 // for: an absolute path, a full URL of the same origin, or a path relative to
 // base's folder. False for another origin, a malformed reference, or one
-// whose dot segments would climb above the root.
+// whose dot segments would climb above the root. Paths come back in one
+// spelling: escapes of characters that need none decoded, the others in
+// upper case (parseUrl writes its path so too).
 bool resolveHref(const Url& base, std::string_view href, std::wstring& path);
 
 // The path with a '/' at the end (a collection's form).

@@ -4,6 +4,7 @@
 // with the second, who starts with none.
 #include "base/utf8.h"
 #include "sync/caldav_client.h"
+#include "sync/sync_model.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,29 @@ TEST_F(CalDav, MultigetAndSyncCollectionReportWhatChanged)
     dav::DavStatus status = client.syncCollection(collection, "http://radicale.org/ns/sync/0000", unknown);
     ASSERT_TRUE(status.ok()) << status.status;
     EXPECT_TRUE(unknown.tokenInvalid);
+}
+
+// The names made from UIDs are taken by the server and listed back as they
+// were sent, so that an href remembered is the one the server uses.
+TEST_F(CalDav, ResourcesNamedFromAnyUidComeBackUnderTheirNames)
+{
+    std::vector<std::wstring> sent;
+    for (const std::string& uid : {std::string("plain@example.org"), std::string("a/b"), std::string(".."),
+                                   std::string("日本語"), std::string(200, 'u')}) {
+        std::wstring name = href(fromUtf8(dav::resourceNameForUid(uid)).c_str());
+        std::string etag;
+        dav::DavStatus status = client.put(collection, name, event(uid, "x"), "", etag);
+        ASSERT_TRUE(status.ok()) << uid << " " << status.status;
+        sent.push_back(name);
+    }
+    std::vector<dav::DavResource> listed;
+    ASSERT_TRUE(client.listResources(collection, listed).ok());
+    std::vector<std::wstring> hrefs;
+    for (const auto& resource : listed)
+        hrefs.push_back(resource.href);
+    std::sort(hrefs.begin(), hrefs.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(hrefs, sent);
 }
 
 TEST_F(CalDav, AnswersTooLargeAreCutOff)
