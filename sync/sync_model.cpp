@@ -106,6 +106,35 @@ void namedZones(const pim::IcsComponent& component, std::set<std::string>& zones
     }
 }
 
+// The series' content as both sides can agree on it: the events' lines
+// unfolded, names and parameter names in upper case, in their order, without
+// the stamp a server may add or renew (DTSTAMP). A server that rewrites the
+// text it was given in its own spelling still holds the same content.
+void canonicalLines(const pim::IcsComponent& component, std::string& out)
+{
+    out += "BEGIN:" + component.name + "\n";
+    for (const pim::IcsNode& node : component.nodes) {
+        if (node.component) {
+            canonicalLines(*node.component, out);
+            continue;
+        }
+        if (!node.parsed) {
+            out += node.property.raw.str() + "\n";
+            continue;
+        }
+        if (node.property.name == "DTSTAMP")
+            continue;
+        out += node.property.name.str();
+        for (const pim::IcsParam& param : node.property.params) {
+            out += ";" + param.name + "=";
+            for (size_t i = 0; i < param.values.size(); ++i)
+                out += (i ? "," : "") + param.values[i];
+        }
+        out += ":" + node.property.value.str() + "\n";
+    }
+    out += "END:" + component.name + "\n";
+}
+
 pim::IcsNode propertyNode(std::string_view line)
 {
     pim::IcsNode node;
@@ -187,7 +216,9 @@ bool seriesResources(std::string_view calendarText, std::vector<SeriesResource>&
             node.component = found->second->clone();
             calendar->nodes.push_back(std::move(node));
         }
+        std::string canonical;
         for (const pim::IcsComponent* event : list) {
+            canonicalLines(*event, canonical);
             pim::IcsNode node;
             node.component = event->clone();
             calendar->nodes.push_back(std::move(node));
@@ -198,7 +229,7 @@ bool seriesResources(std::string_view calendarText, std::vector<SeriesResource>&
         SeriesResource resource;
         resource.uid = uid;
         resource.text = pim::calendarFileText(tree);
-        resource.hash = contentHash(resource.text);
+        resource.hash = contentHash(canonical);
         out.push_back(std::move(resource));
     }
     return true;

@@ -25,7 +25,7 @@ std::string resourceNameForUid(std::string_view uid);
 struct SeriesResource {
     std::string uid;
     std::string text;  // a whole VCALENDAR
-    std::string hash;  // of `text`, to tell a changed series from one synced
+    std::string hash;  // of the events' content (not their spelling, nor DTSTAMP)
 };
 
 // The series of a calendar text (the store's export), in order of their

@@ -106,6 +106,16 @@ TEST(SyncModel, OneResourcePerSeriesWithTheZonesItUses)
     EXPECT_EQ(again[0].hash, resources[0].hash);
     EXPECT_NE(again[1].hash, resources[1].hash);
 
+    // A server's own spelling of the same content: a stamp added, parameter
+    // names in another case, lines folded elsewhere.
+    std::string respelled = calendar;
+    respelled.replace(respelled.find("UID:single\r\n"), 12, "UID:single\r\nDTSTAMP:20261222T185319Z\r\n");
+    respelled.replace(respelled.find("DTSTART;TZID=Asia/Tokyo:20090302"), 13, "DTSTART;tzid=");
+    respelled.replace(respelled.find("SUMMARY:週次\r\n"), std::string("SUMMARY:週次\r\n").size(), "SUMMARY:週\r\n 次\r\n");
+    ASSERT_TRUE(dav::seriesResources(respelled, again));
+    EXPECT_EQ(again[0].hash, resources[0].hash);
+    EXPECT_EQ(again[1].hash, resources[1].hash);
+
     EXPECT_FALSE(dav::seriesResources("not a calendar", again));
 }
 
