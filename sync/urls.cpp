@@ -24,7 +24,13 @@ bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix)
 
 int hexValue(wchar_t c)
 {
-    return c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
 }
 
 // One spelling for every path that names the same thing: escapes of the

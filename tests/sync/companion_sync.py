@@ -91,8 +91,9 @@ def main():
                 f.write(text)
             check(run("import", path, "--dir", folder).returncode == 0, "import into " + name)
             password = PASSWORD + ("x" if name == "wrong" else "")
-            check(run("account", "--dir", folder, "--url", server.url, "--user", USER,
-                      stdin=(password + "\n").encode("utf-8")).returncode == 0, "account of " + name)
+            result = run("account", "--dir", folder, "--url", server.url, "--user", USER,
+                         stdin=(password + "\n").encode("utf-8"))
+            check(result.returncode == 0, "account of %s: %d %r" % (name, result.returncode, result.stderr))
             folders[name] = folder
         a, b = folders["a"], folders["b"]
 
