@@ -42,6 +42,11 @@ struct SettingsRecord {
     BYTE ShowRokuyo;
     // The headings' years: 0 Gregorian (西暦), 1 in Japanese eras (和暦).
     BYTE YMHeadEra;
+    // The calendar server the store syncs with, and the user there; both
+    // empty when there is no account (its password is kept apart, see
+    // account_password.h).
+    std::wstring SyncUrl;
+    std::wstring SyncUser;
 
     bool operator==(const SettingsRecord&) const = default;
 };

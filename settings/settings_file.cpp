@@ -24,6 +24,12 @@ namespace {
 const wchar_t rootName[] = L"mirovel";
 const wchar_t colourElement[] = L"color";
 const wchar_t modeElement[] = L"mode";
+// The sync account, an element of its own that readers before it pass over;
+// written only when there is an account, so that without one the file is
+// what it always was.
+const wchar_t syncElement[] = L"sync";
+const wchar_t syncUrlKey[] = L"url";
+const wchar_t syncUserKey[] = L"user";
 
 // The attribute's text, or false when it is absent or cannot be read.
 bool attributeText(IXMLDOMNamedNodeMap* attributes, const wchar_t* key, std::wstring& text)
@@ -80,6 +86,17 @@ void readMode(IXMLDOMNamedNodeMap* attributes)
             Settings.YMHeadEra = *number;
 }
 
+void readAccount(IXMLDOMNamedNodeMap* attributes)
+{
+    std::wstring url, user;
+    if (!attributeText(attributes, syncUrlKey, url) || url.empty() || !accountTextValid(url))
+        return;
+    if (!attributeText(attributes, syncUserKey, user) || !accountTextValid(user))
+        user.clear();
+    Settings.SyncUrl = url;
+    Settings.SyncUser = user;
+}
+
 // Walks the root's children; any failure ends the walk with what was read.
 void readDocument(IXMLDOMDocument* document)
 {
@@ -96,14 +113,17 @@ void readDocument(IXMLDOMDocument* document)
             return;
         bool colours = name.get() && lstrcmpiW(name.get(), colourElement) == 0;
         bool mode = name.get() && lstrcmpiW(name.get(), modeElement) == 0;
-        if (colours || mode) {
+        bool account = name.get() && lstrcmpiW(name.get(), syncElement) == 0;
+        if (colours || mode || account) {
             ComRef<IXMLDOMNamedNodeMap> attributes;
             if (FAILED(child->get_attributes(attributes.put())) || !attributes)
                 return;
             if (colours)
                 readColours(attributes.get());
-            else
+            else if (mode)
                 readMode(attributes.get());
+            else
+                readAccount(attributes.get());
         }
         ComRef<IXMLDOMNode> next;
         if (FAILED(child->get_nextSibling(next.put())))
@@ -112,10 +132,10 @@ void readDocument(IXMLDOMDocument* document)
     }
 }
 
-// The face name as XML attribute text: the five special characters and any
-// character Shift_JIS lacks become references, so every valid name
-// (faceNameValid) reads back.
-std::wstring escapedFaceName(const std::wstring& name)
+// A name as XML attribute text: the five special characters and any
+// character Shift_JIS lacks become references, so every valid face name
+// (faceNameValid) and account text (accountTextValid) reads back.
+std::wstring escapedAttribute(const std::wstring& name)
 {
     std::wstring text;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -175,6 +195,10 @@ SettingsRecord writableSettings()
         record.ShowRokuyo = defaults.ShowRokuyo;
     if (!numberFits(eraYearsKey, record.YMHeadEra))
         record.YMHeadEra = defaults.YMHeadEra;
+    if (record.SyncUrl.empty() || !accountTextValid(record.SyncUrl) || !accountTextValid(record.SyncUser)) {
+        record.SyncUrl.clear();
+        record.SyncUser.clear();
+    }
     return record;
 }
 
@@ -249,7 +273,12 @@ bool saveSettings()
         text += line(L"    %ls =\"%d\"\r\n", rokuyoKey.key, record.ShowRokuyo);
     if (record.YMHeadEra != defaultSettings().YMHeadEra)
         text += line(L"    %ls =\"%d\"\r\n", eraYearsKey.key, record.YMHeadEra);
-    text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedFaceName(record.BaseFontName).c_str());
+    text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedAttribute(record.BaseFontName).c_str());
+    if (!record.SyncUrl.empty()) {
+        // Not through line(): an account text may be longer than its buffer.
+        text += L"  <" + std::wstring(syncElement) + L" " + syncUrlKey + L" =\"" + escapedAttribute(record.SyncUrl) +
+                L"\" " + syncUserKey + L" =\"" + escapedAttribute(record.SyncUser) + L"\" />\r\n";
+    }
     text += line(L"</%ls>\r\n", rootName);
 
     return replaceFileContents(path, encodeText(text, codePageShiftJis));

@@ -122,3 +122,13 @@ bool faceNameValid(const std::wstring& name)
     }
     return true;
 }
+
+bool accountTextValid(const std::wstring& text)
+{
+    if (text.size() > longestAccountText)
+        return false;
+    for (wchar_t c : text)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}

@@ -68,3 +68,8 @@ bool faceNameFits(const std::wstring& name);
 // surrogate and neither U+FFFE nor U+FFFF. The settings file carries exactly
 // these names; it could not carry the others as XML.
 bool faceNameValid(const std::wstring& name);
+
+// The sync account's address and user name: at most this many characters,
+// none of them a control character. Anything else reads as no account.
+const size_t longestAccountText = 2000;
+bool accountTextValid(const std::wstring& text);

@@ -15,4 +15,6 @@ int runBackups(int argc, wchar_t** argv);
 int runRestore(int argc, wchar_t** argv);
 int runBench(int argc, wchar_t** argv);
 int runQuit(int argc, wchar_t** argv);
+int runAccount(int argc, wchar_t** argv);
+int runSync(int argc, wchar_t** argv);
 int runSnap(int argc, wchar_t** argv);

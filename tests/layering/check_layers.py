@@ -20,24 +20,25 @@ ALLOWED = {
     "platform/appointment_screens": ["base", "platform", "platform/pim", "platform/shell"],
     "res": [],
     "settings": ["base", "platform", "res"],
+    "sync": ["base", "platform", "platform/pim", "settings"],
     "calendar": ["base", "settings"],
     "store": ["base", "platform", "platform/pim", "settings", "calendar", "res"],
     "render": ["base", "platform", "settings", "calendar", "res"],
     "dialogs": ["base", "platform", "platform/shell", "settings", "calendar", "render", "res"],
     "app": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render", "res",
-            "dialogs"],
+            "dialogs", "sync"],
     "weekview": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render",
                  "res", "dialogs", "app"],
     "program": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render",
                 "res", "dialogs", "app", "weekview"],
     "tools": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render", "res",
-              "dialogs", "app"],
+              "dialogs", "app", "sync"],
 }
 LIBRARIES = {
     "mvbase": "base", "mvplatform": "platform", "mvpim": "platform/pim", "mvshell": "platform/shell",
     "mvscreens": "platform/appointment_screens",
     "mvres": "res", "mvsettings": "settings", "mvcalendar": "calendar", "mvstore": "store",
-    "mvrender": "render", "mvdialogs": "dialogs", "mvapp": "app", "mvweekview": "weekview",
+    "mvrender": "render", "mvsync": "sync", "mvdialogs": "dialogs", "mvapp": "app", "mvweekview": "weekview",
 }
 SOURCE = re.compile(r"\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

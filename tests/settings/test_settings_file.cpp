@@ -173,6 +173,48 @@ TEST_F(SettingsFileTest, RokuyoChoiceIsWrittenOnlyWhenOnAndReadBack)
     }
 }
 
+TEST_F(SettingsFileTest, SyncAccountIsAnElementOfItsOwnWrittenOnlyWithAnAccount)
+{
+    setDefaultSettings();
+    Settings.SyncUrl = L"https://cal.example.org/dav/?a=1&b=\"2\"";
+    Settings.SyncUser = L"太郎😀";
+    ASSERT_TRUE(saveSettings());
+    std::string withAccount = defaultFile;
+    withAccount.insert(withAccount.find("</mirovel>"),
+                       encodeText(fromUtf8("  <sync url =\"https://cal.example.org/dav/?a=1&amp;b=&quot;2&quot;\" "
+                                           "user =\"太郎&#x1F600;\" />\r\n"), codePageShiftJis));
+    EXPECT_EQ(folder.read(settingsFileName), withAccount);
+    SettingsRecord saved = Settings;
+    setDefaultSettings();
+    loadSettings();
+    EXPECT_TRUE(Settings == saved);
+
+    // Without the account the file is again what it was before there was one.
+    Settings.SyncUrl.clear();
+    Settings.SyncUser.clear();
+    ASSERT_TRUE(saveSettings());
+    EXPECT_EQ(folder.read(settingsFileName), defaultFile);
+
+    struct Case {
+        const char* element;
+        const wchar_t* url;
+        const wchar_t* user;
+    } cases[] = {
+        {"<sync url=\"http://127.0.0.1:5232/\" user=\"u\"/>", L"http://127.0.0.1:5232/", L"u"},
+        {"<sync url=\"http://127.0.0.1:5232/\"/>", L"http://127.0.0.1:5232/", L""},
+        {"<sync user=\"u\"/>", L"", L""},
+        {"<sync url=\"\" user=\"u\"/>", L"", L""},
+        {"<sync url=\"http://h/&#x9;x\" user=\"u\"/>", L"", L""},
+        {"<sync url=\"http://h/\" user=\"a&#xA;b\"/>", L"http://h/", L""},
+        {"<mode FSYotei=\"9\"/>", L"", L""},
+    };
+    for (const Case& c : cases) {
+        loadDocument(std::string("<mirovel>") + c.element + "</mirovel>");
+        EXPECT_EQ(Settings.SyncUrl, c.url) << c.element;
+        EXPECT_EQ(Settings.SyncUser, c.user) << c.element;
+    }
+}
+
 // The value rules themselves are in test_settings_values.cpp; here they are
 // seen to apply to what the document holds.
 TEST_F(SettingsFileTest, ColourAndNumberRulesApplyToTheDocument)

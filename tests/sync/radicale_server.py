@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""A CalDAV server of our own for the sync tests: Debian's radicale on a free
+port of 127.0.0.1, with a temporary configuration, storage folder and users
+file, stopped whatever happens.
+
+As a program it runs one command while the server is up and returns that
+command's exit code:
+
+    radicale_server.py [--timeout SECONDS] -- COMMAND ARGS...
+
+The command finds the server in its environment:
+    MIROVEL_CALDAV_URL       http://127.0.0.1:PORT/
+    MIROVEL_CALDAV_USER      a user with a password (MIROVEL_CALDAV_PASSWORD)
+    MIROVEL_CALDAV_USER2     a second user, who starts with no calendar
+    MIROVEL_CALDAV_PASSWORD  the password of both users
+    MIROVEL_SILENT_URL       http://127.0.0.1:PORT/ of a socket that takes
+                             connections and never answers (for time-outs)
+
+Other test scripts import RadicaleServer and use it as a context manager.
+"""
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+RADICALE = "/usr/bin/radicale"
+USER = "mirovel"
+USER2 = "second"
+# Not only letters, so that the Basic authentication's encoding is tried.
+PASSWORD = "pa:ss word+7"
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class SilentSocket:
+    """A listening socket that is never accepted from: the kernel completes
+    each connection and the client then waits for an answer that never comes."""
+
+    def __enter__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(16)
+        self.url = "http://127.0.0.1:%d/" % self.socket.getsockname()[1]
+        return self
+
+    def __exit__(self, *exc):
+        self.socket.close()
+
+
+class RadicaleServer:
+    def __init__(self, start_timeout=20):
+        self.start_timeout = start_timeout
+        self.process = None
+        self.folder = None
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        self.folder = tempfile.mkdtemp(prefix="mirovel-radicale-")
+        users = os.path.join(self.folder, "users")
+        with open(users, "w") as f:
+            f.write("%s:%s\n%s:%s\n" % (USER, PASSWORD, USER2, PASSWORD))
+        storage = os.path.join(self.folder, "storage")
+        os.mkdir(storage)
+        # A port that was free a moment ago can be taken meanwhile: a start
+        # that fails is tried again on another.
+        for attempt in range(5):
+            self.port = free_port()
+            config = os.path.join(self.folder, "config")
+            with open(config, "w") as f:
+                f.write("[server]\nhosts = 127.0.0.1:%d\n"
+                        "[auth]\ntype = htpasswd\nhtpasswd_filename = %s\nhtpasswd_encryption = plain\ndelay = 0\n"
+                        "[storage]\nfilesystem_folder = %s\n"
+                        "[rights]\ntype = owner_only\n"
+                        "[web]\ntype = none\n"
+                        "[logging]\nlevel = warning\nmask_passwords = True\n" % (self.port, users, storage))
+            self.log = open(os.path.join(self.folder, "server.log"), "wb")
+            self.process = subprocess.Popen([RADICALE, "--config", config], stdin=subprocess.DEVNULL,
+                                            stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+            if self._wait_until_up():
+                self.url = "http://127.0.0.1:%d/" % self.port
+                return
+            self._stop_process()
+        raise RuntimeError("radicale did not start: " + self.server_log())
+
+    def _wait_until_up(self):
+        deadline = time.monotonic() + self.start_timeout
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return False
+            try:
+                urllib.request.urlopen("http://127.0.0.1:%d/" % self.port, timeout=1).close()
+                return True
+            except urllib.error.HTTPError:
+                return True  # it answers, if only to say who may come in
+            except OSError:
+                time.sleep(0.1)
+        return False
+
+    def server_log(self):
+        try:
+            with open(os.path.join(self.folder, "server.log"), "rb") as f:
+                return f.read().decode("utf-8", "replace")[-4000:]
+        except OSError:
+            return ""
+
+    def environment(self, silent_url=""):
+        env = dict(os.environ)
+        env.update(MIROVEL_CALDAV_URL=self.url, MIROVEL_CALDAV_USER=USER, MIROVEL_CALDAV_USER2=USER2,
+                   MIROVEL_CALDAV_PASSWORD=PASSWORD, MIROVEL_SILENT_URL=silent_url)
+        return env
+
+    def _stop_process(self):
+        if self.process is None:
+            return
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGTERM)
+                self.process.wait(timeout=10)
+            except (subprocess.TimeoutExpired, ProcessLookupError):
+                try:
+                    os.killpg(self.process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                self.process.wait()
+        self.process = None
+        self.log.close()
+
+    def __exit__(self, *exc):
+        self._stop_process()
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            self.folder = None
+
+
+def run_command(command, env, timeout):
+    """The command's exit code; a command that overruns is killed with its
+    children and counts as failed."""
+    process = subprocess.Popen(command, env=env, start_new_session=True)
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        print("radicale_server: %s took longer than %d s; stopped it" % (command[0], timeout), file=sys.stderr)
+        return 1
+    finally:
+        if process.poll() is None:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait()
+
+
+def main(argv):
+    timeout = 240
+    if argv[:1] == ["--timeout"]:
+        timeout = int(argv[1])
+        argv = argv[2:]
+    if argv[:1] != ["--"] or len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    with RadicaleServer() as server, SilentSocket() as silent:
+        status = run_command(argv[1:], server.environment(silent.url), timeout)
+        if status != 0:
+            print("radicale_server: the server's log:\n" + server.server_log(), file=sys.stderr)
+        return status
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
