@@ -17,3 +17,6 @@ void appendFromUtf8(std::string_view bytes, std::wstring& text);
 
 // A lone surrogate in the text becomes U+FFFD.
 std::string toUtf8(std::wstring_view text);
+
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int hexDigitValue(wchar_t c);

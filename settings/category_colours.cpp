@@ -1,5 +1,6 @@
 #include "settings/category_colours.h"
 
+#include "base/utf8.h"
 #include "settings/settings.h"
 
 #include <cwchar>
@@ -26,18 +27,6 @@ bool isLowSurrogate(char32_t c)
     return c >= 0xDC00 && c < 0xE000;
 }
 
-// The value of a hexadecimal digit; -1 for any other character.
-int hexDigit(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 // The code point of "&#xHEX" at text[at], with `end` just after its last
 // digit; nothing when no such text starts there or its value is not a
 // character (0, a surrogate, beyond U+10FFFF).
@@ -46,9 +35,9 @@ std::optional<char32_t> referenceStart(std::wstring_view text, size_t at, size_t
     if (text.substr(at, 3) != L"&#x")
         return std::nullopt;
     char32_t value = 0;
-    for (end = at + 3; end < text.size() && hexDigit(text[end]) >= 0; ++end) {
+    for (end = at + 3; end < text.size() && hexDigitValue(text[end]) >= 0; ++end) {
         if (value <= lastCodePoint)  // beyond it, a value only grows out of range
-            value = value * 16 + static_cast<char32_t>(hexDigit(text[end]));
+            value = value * 16 + static_cast<char32_t>(hexDigitValue(text[end]));
     }
     if (end == at + 3 || value == 0 || value > lastCodePoint || isHighSurrogate(value) || isLowSurrogate(value))
         return std::nullopt;

@@ -22,17 +22,6 @@ bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix)
     return text.size() >= prefix.size() && lowered(text.substr(0, prefix.size())) == prefix;
 }
 
-int hexValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 // One spelling for every path that names the same thing: escapes of the
 // characters that need none ("%40" and "@", "%7E" and "~") are decoded, the
 // others written in upper case, so that servers that escape differently
@@ -47,9 +36,9 @@ bool canonicalEscapes(const std::wstring& path, std::wstring& out)
             out += path[i];
             continue;
         }
-        if (i + 2 >= path.size() || hexValue(path[i + 1]) < 0 || hexValue(path[i + 2]) < 0)
+        if (i + 2 >= path.size() || hexDigitValue(path[i + 1]) < 0 || hexDigitValue(path[i + 2]) < 0)
             return false;
-        wchar_t c = static_cast<wchar_t>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2]));
+        wchar_t c = static_cast<wchar_t>(hexDigitValue(path[i + 1]) * 16 + hexDigitValue(path[i + 2]));
         bool needsNone = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
                          c == L'-' || c == L'.' || c == L'_' || c == L'~' || c == L'@';
         if (needsNone) {
