@@ -1,6 +1,7 @@
 #include "settings/account_password.h"
 
 #include "base/files.h"
+#include "base/system_library.h"
 #include "base/utf8.h"
 
 #include <windows.h>
@@ -34,6 +35,20 @@ void wipe(std::string& bytes)
     bytes.clear();
 }
 
+// The platform's protection, found when a password is first read or kept:
+// the program and the companion's other commands do not map it at start.
+auto protectData()
+{
+    static const auto function = systemFunction<decltype(&::CryptProtectData)>(L"crypt32.dll", "CryptProtectData");
+    return function;
+}
+
+auto unprotectData()
+{
+    static const auto function = systemFunction<decltype(&::CryptUnprotectData)>(L"crypt32.dll", "CryptUnprotectData");
+    return function;
+}
+
 } // namespace
 
 bool readAccountPassword(const std::wstring& pimFolder, std::wstring& password)
@@ -46,7 +61,7 @@ bool readAccountPassword(const std::wstring& pimFolder, std::wstring& password)
     DATA_BLOB in{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data())};
     DATA_BLOB extra = entropy();
     DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    if (!unprotectData() || !unprotectData()(&in, nullptr, &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return false;
     std::string clear(reinterpret_cast<const char*>(out.pbData), out.cbData);
     SecureZeroMemory(out.pbData, out.cbData);
@@ -63,7 +78,7 @@ bool storeAccountPassword(const std::wstring& pimFolder, const std::wstring& pas
     DATA_BLOB extra = entropy();
     DATA_BLOB out{};
     // The description is stored in clear inside the blob: it names the use only.
-    BOOL made = CryptProtectData(&in, L"Mirovel", &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
+    BOOL made = protectData() && protectData()(&in, L"Mirovel", &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     wipe(clear);
     if (!made)
         return false;

@@ -1,5 +1,6 @@
 #include "sync/http_client.h"
 
+#include "base/system_library.h"
 #include "base/utf8.h"
 
 #include <windows.h>
@@ -11,13 +12,47 @@ namespace dav {
 
 namespace {
 
+// WinHTTP, found with the first request: a companion command that makes
+// none, like the benchmark, does not carry the library at all.
+template <typename Function>
+Function winHttpFunction(const char* name)
+{
+    return systemFunction<Function>(L"winhttp.dll", name);
+}
+
+struct WinHttpFunctions {
+    decltype(&::WinHttpCloseHandle) closeHandle = winHttpFunction<decltype(&::WinHttpCloseHandle)>("WinHttpCloseHandle");
+    decltype(&::WinHttpConnect) connect = winHttpFunction<decltype(&::WinHttpConnect)>("WinHttpConnect");
+    decltype(&::WinHttpOpen) open = winHttpFunction<decltype(&::WinHttpOpen)>("WinHttpOpen");
+    decltype(&::WinHttpOpenRequest) openRequest = winHttpFunction<decltype(&::WinHttpOpenRequest)>("WinHttpOpenRequest");
+    decltype(&::WinHttpQueryDataAvailable) queryDataAvailable = winHttpFunction<decltype(&::WinHttpQueryDataAvailable)>("WinHttpQueryDataAvailable");
+    decltype(&::WinHttpQueryHeaders) queryHeaders = winHttpFunction<decltype(&::WinHttpQueryHeaders)>("WinHttpQueryHeaders");
+    decltype(&::WinHttpReadData) readData = winHttpFunction<decltype(&::WinHttpReadData)>("WinHttpReadData");
+    decltype(&::WinHttpReceiveResponse) receiveResponse = winHttpFunction<decltype(&::WinHttpReceiveResponse)>("WinHttpReceiveResponse");
+    decltype(&::WinHttpSendRequest) sendRequest = winHttpFunction<decltype(&::WinHttpSendRequest)>("WinHttpSendRequest");
+    decltype(&::WinHttpSetOption) setOption = winHttpFunction<decltype(&::WinHttpSetOption)>("WinHttpSetOption");
+    decltype(&::WinHttpSetTimeouts) setTimeouts = winHttpFunction<decltype(&::WinHttpSetTimeouts)>("WinHttpSetTimeouts");
+
+    bool complete() const
+    {
+        return closeHandle && connect && open && openRequest && queryDataAvailable && queryHeaders && readData &&
+               receiveResponse && sendRequest && setOption && setTimeouts;
+    }
+};
+
+const WinHttpFunctions& winHttp()
+{
+    static const WinHttpFunctions functions;
+    return functions;
+}
+
 class InternetHandle {
 public:
     explicit InternetHandle(HINTERNET handle = nullptr) : handle_(handle) {}
     ~InternetHandle()
     {
         if (handle_)
-            WinHttpCloseHandle(handle_);
+            winHttp().closeHandle(handle_);
     }
     InternetHandle(const InternetHandle&) = delete;
     InternetHandle& operator=(const InternetHandle&) = delete;
@@ -91,11 +126,11 @@ bool isRedirect(int status)
 std::wstring headerText(HINTERNET request, DWORD query)
 {
     DWORD size = 0;
-    WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size, WINHTTP_NO_HEADER_INDEX);
+    winHttp().queryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size, WINHTTP_NO_HEADER_INDEX);
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0 || size > 64 * 1024)
         return {};
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
+    if (!winHttp().queryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
                              WINHTTP_NO_HEADER_INDEX))
         return {};
     text.resize(size / sizeof(wchar_t));
@@ -113,7 +148,7 @@ struct HttpSession::Handles {
     ~Handles()
     {
         if (session)
-            WinHttpCloseHandle(session);
+            winHttp().closeHandle(session);
     }
 };
 
@@ -139,14 +174,16 @@ HttpResponse HttpSession::send(const HttpRequest& request)
         return response;
     };
 
+    if (!winHttp().complete())
+        return failWith(HttpError::failed, ERROR_PROC_NOT_FOUND);
     if (!handles_->session) {
-        handles_->session = WinHttpOpen(L"Mirovel", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+        handles_->session = winHttp().open(L"Mirovel", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                         WINHTTP_NO_PROXY_BYPASS, 0);
         if (!handles_->session)
             return failWith(HttpError::failed, GetLastError());
     }
     int step = static_cast<int>(options_.stepTimeoutMs);
-    WinHttpSetTimeouts(handles_->session, step, step, step, step);
+    winHttp().setTimeouts(handles_->session, step, step, step, step);
 
     std::wstring authorization;
     if (!credentials_.user.empty())
@@ -168,23 +205,23 @@ HttpResponse HttpSession::send(const HttpRequest& request)
         if (Clock::now() >= deadline)
             return failWith(HttpError::timedOut, ERROR_WINHTTP_TIMEOUT);
 
-        InternetHandle connection(WinHttpConnect(handles_->session, url.host.c_str(),
+        InternetHandle connection(winHttp().connect(handles_->session, url.host.c_str(),
                                                  static_cast<INTERNET_PORT>(url.port), 0));
         if (!connection)
             return failWith(errorOf(GetLastError()), GetLastError());
-        InternetHandle handle(WinHttpOpenRequest(connection.get(), request.method.c_str(), url.path.c_str(), nullptr,
+        InternetHandle handle(winHttp().openRequest(connection.get(), request.method.c_str(), url.path.c_str(), nullptr,
                                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                  url.secure ? WINHTTP_FLAG_SECURE : 0));
         if (!handle)
             return failWith(errorOf(GetLastError()), GetLastError());
-        WinHttpSetTimeouts(handle.get(), step, step, step, step);
+        winHttp().setTimeouts(handle.get(), step, step, step, step);
         DWORD responseTimeout = options_.stepTimeoutMs;
-        WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof responseTimeout);
+        winHttp().setOption(handle.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof responseTimeout);
         // Redirects are ours to follow, so that each hop is checked like the first.
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-        WinHttpSetOption(handle.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+        winHttp().setOption(handle.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
         DWORD noCookies = WINHTTP_DISABLE_COOKIES;
-        WinHttpSetOption(handle.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+        winHttp().setOption(handle.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
 
         std::wstring headers;
         if (!authorization.empty())
@@ -193,11 +230,11 @@ HttpResponse HttpSession::send(const HttpRequest& request)
             headers += name + L": " + value + L"\r\n";
         ++requestsSent_;
         const std::string_view body = withoutBody ? std::string_view() : std::string_view(request.body);
-        if (!WinHttpSendRequest(handle.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+        if (!winHttp().sendRequest(handle.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                                 headers.empty() ? 0 : static_cast<DWORD>(-1L),
                                 body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data()),
                                 static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0) ||
-            !WinHttpReceiveResponse(handle.get(), nullptr)) {
+            !winHttp().receiveResponse(handle.get(), nullptr)) {
             DWORD code = GetLastError();
             if (isReset(code) && !body.empty() && hop < options_.maxRedirects) {
                 withoutBody = true;
@@ -208,7 +245,7 @@ HttpResponse HttpSession::send(const HttpRequest& request)
         }
 
         DWORD status = 0, size = sizeof status;
-        if (!WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+        if (!winHttp().queryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                  WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
             return failWith(HttpError::failed, GetLastError());
         // Without its body the request was only a question: only a refusal
@@ -229,7 +266,7 @@ HttpResponse HttpSession::send(const HttpRequest& request)
 
         DWORD declared = 0;
         size = sizeof declared;
-        if (WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+        if (winHttp().queryHeaders(handle.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
                                 WINHTTP_HEADER_NAME_BY_INDEX, &declared, &size, WINHTTP_NO_HEADER_INDEX) &&
             declared > options_.maxResponseBytes)
             return failWith(HttpError::tooLarge);
@@ -239,7 +276,7 @@ HttpResponse HttpSession::send(const HttpRequest& request)
         response.etag = toUtf8(headerText(handle.get(), WINHTTP_QUERY_ETAG));
         for (;;) {
             DWORD available = 0;
-            if (!WinHttpQueryDataAvailable(handle.get(), &available)) {
+            if (!winHttp().queryDataAvailable(handle.get(), &available)) {
                 DWORD code = GetLastError();
                 return failWith(errorOf(code), code);
             }
@@ -252,7 +289,7 @@ HttpResponse HttpSession::send(const HttpRequest& request)
             size_t start = response.body.size();
             response.body.resize(start + available);
             DWORD read = 0;
-            if (!WinHttpReadData(handle.get(), response.body.data() + start, available, &read)) {
+            if (!winHttp().readData(handle.get(), response.body.data() + start, available, &read)) {
                 DWORD code = GetLastError();
                 return failWith(errorOf(code), code);
             }
