@@ -117,21 +117,7 @@ std::string toUtf8(std::wstring_view text)
         } else if (value > 0x10FFFF) {
             value = replacement;
         }
-        if (value < 0x80) {
-            bytes += static_cast<char>(value);
-        } else if (value < 0x800) {
-            bytes += static_cast<char>(0xC0 | (value >> 6));
-            bytes += static_cast<char>(0x80 | (value & 0x3F));
-        } else if (value < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (value >> 12));
-            bytes += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (value & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (value >> 18));
-            bytes += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (value & 0x3F));
-        }
+        appendUtf8(bytes, value);
     }
     return bytes;
 }
@@ -145,4 +131,23 @@ int hexDigitValue(wchar_t c)
     if (c >= L'A' && c <= L'F')
         return c - L'A' + 10;
     return -1;
+}
+
+void appendUtf8(std::string& bytes, char32_t value)
+{
+    if (value < 0x80) {
+        bytes += static_cast<char>(value);
+    } else if (value < 0x800) {
+        bytes += static_cast<char>(0xC0 | (value >> 6));
+        bytes += static_cast<char>(0x80 | (value & 0x3F));
+    } else if (value < 0x10000) {
+        bytes += static_cast<char>(0xE0 | (value >> 12));
+        bytes += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (value & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | (value >> 18));
+        bytes += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+        bytes += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (value & 0x3F));
+    }
 }

@@ -17,6 +17,8 @@ void appendFromUtf8(std::string_view bytes, std::wstring& text);
 
 // A lone surrogate in the text becomes U+FFFD.
 std::string toUtf8(std::wstring_view text);
+// The UTF-8 bytes of one character (a scalar value, not a surrogate).
+void appendUtf8(std::string& bytes, char32_t value);
 
 // The value of a hexadecimal digit (either case); -1 for any other character.
 int hexDigitValue(wchar_t c);

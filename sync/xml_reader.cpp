@@ -1,5 +1,7 @@
 #include "sync/xml_reader.h"
 
+#include "base/utf8.h"
+
 #include <cstdint>
 #include <map>
 
@@ -25,25 +27,6 @@ bool isNameChar(char c)
     unsigned char u = static_cast<unsigned char>(c);
     return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-' || c == '.' || c == ':';
-}
-
-void appendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // One element as read, before its names are resolved: the prefix of its
@@ -149,7 +132,7 @@ private:
                 }
                 if (code == 0 || (code >= 0xD800 && code < 0xE000))
                     return failed("a character reference to no character");
-                appendUtf8(out, code);
+                appendUtf8(out, static_cast<char32_t>(code));
             } else {
                 return failed("an unknown entity");
             }
