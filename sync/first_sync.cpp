@@ -39,11 +39,11 @@ DavStatus listCollection(CalDavClient& client, const Url& collection, std::vecto
 } // namespace
 
 DavStatus firstSync(CalDavClient& client, const Url& collection, std::string_view localCalendar, std::string& pull,
-                    SyncState& state, SyncCounts& counts)
+                    SyncState& state, FirstSyncCounts& counts)
 {
     pull.clear();
     state = SyncState();
-    counts = SyncCounts();
+    counts = FirstSyncCounts();
     std::vector<SeriesResource> local;
     if (!seriesResources(localCalendar, local)) {
         DavStatus status;

@@ -14,7 +14,7 @@
 
 namespace dav {
 
-struct SyncCounts {
+struct FirstSyncCounts {
     int pulled = 0;
     int pushed = 0;
     int deletedHere = 0;
@@ -28,6 +28,6 @@ struct SyncCounts {
 // after the import). A failure changes nothing here; the server may have
 // received some of the uploads, which the next comparison finds there.
 DavStatus firstSync(CalDavClient& client, const Url& collection, std::string_view localCalendar, std::string& pull,
-                    SyncState& state, SyncCounts& counts);
+                    SyncState& state, FirstSyncCounts& counts);
 
 } // namespace dav

@@ -1,0 +1,77 @@
+// One sync of the store with its calendar collection on a CalDAV server, in
+// both directions: what changed on the server since the last sync comes in
+// first, then what changed here goes out. Changes are found by content
+// (against what the last sync left, kept in the sync-state file), whoever
+// made them, and no edit of either side is lost:
+// - changed on both sides: the server's version stays under its UID and the
+//   local one is kept as a new event whose subject ends in " (競合)";
+// - deleted on one side and changed on the other: the change comes back;
+// - a version the server has changed meanwhile is never overwritten.
+// Pulled changes go through the store's change path (its lock), each only
+// while the store's event still reads as the sync found it, so a save made
+// by the program or the companion during a sync is kept.
+#pragma once
+
+#include "platform/pim/store.h"
+#include "sync/caldav_client.h"
+#include "sync/sync_model.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dav {
+
+struct SyncCounts {
+    int pulled = 0;        // server versions put in the store (new, changed, brought back)
+    int pushed = 0;        // versions put on the server (new, changed, brought back, conflict copies)
+    int deletedHere = 0;   // events removed from the store
+    int deletedThere = 0;  // resources removed from the server
+    int conflicts = 0;     // events changed on both sides, kept here as " (競合)" copies
+};
+
+enum class SyncFailure {
+    none,
+    server,      // see SyncOutcome::server
+    storeRead,   // the store could not be read
+    storeWrite,  // the store could not be changed
+    stateWrite,  // the sync-state file could not be written
+    cancelled,
+};
+
+struct SyncOutcome {
+    SyncFailure failure = SyncFailure::none;
+    DavStatus server;
+    SyncCounts counts;  // what was done, a failed or cancelled sync too
+    // The category names of the pulled events, for the category database
+    // (which the caller keeps, on its own thread).
+    std::vector<std::wstring> categories;
+    bool ok() const { return failure == SyncFailure::none; }
+};
+
+// What the caller sees of a running sync. `progress` is told how many of
+// the requests the sync has found to send are done (`total` 0 while it is
+// still finding out); `cancelled` is asked between requests. Both are
+// called on the sync's own thread.
+struct SyncControl {
+    std::function<void(int done, int total)> progress;
+    std::function<bool()> cancelled;
+};
+
+// Syncs `store` with the calendar `address` names (found, or made, as
+// CalDavClient::findOrMakeCalendar does), keeping the sync state in
+// `stateFile`. A sync that fails or is cancelled midway leaves the store
+// whole and a state from which the next sync finishes the job.
+SyncOutcome syncStore(CalDavClient& client, const std::wstring& address, pim::Application& store,
+                      const std::filesystem::path& stateFile, const SyncControl& control = {});
+
+// What a person is told of a failed sync: one sentence in Japanese, without
+// the password or anything the server sent.
+std::wstring syncFailureText(const SyncOutcome& outcome);
+
+// The counts in the companion's form:
+// "pulled=N pushed=N deleted_here=N deleted_there=N conflicts=N".
+std::string syncCountsLine(const SyncCounts& counts);
+
+} // namespace dav
