@@ -167,6 +167,40 @@ std::string contentHash(std::string_view text)
     return digest128(text);
 }
 
+std::string eventsHash(std::string_view veventsText)
+{
+    if (veventsText.empty())
+        return "";
+    std::string text = "BEGIN:VCALENDAR\r\n";
+    text += veventsText;
+    text += "END:VCALENDAR\r\n";
+    pim::IcsComponent root;
+    if (pim::parseCalendarText(std::move(text), root) != pim::IcsParseResult::ok)
+        return "";
+    std::vector<const pim::IcsComponent*> events;
+    pim::collectComponents(root, "VEVENT", events);
+    std::string canonical;
+    for (const pim::IcsComponent* event : events)
+        canonicalLines(*event, canonical);
+    return contentHash(canonical);
+}
+
+std::string conflictCopy(std::string_view calendarText, const std::string& newUid)
+{
+    pim::IcsComponent root;
+    if (pim::parseCalendarText(calendarText, root) != pim::IcsParseResult::ok)
+        return "";
+    std::vector<pim::IcsNode*> events;
+    pim::collectComponentNodes(root, "VEVENT", events);
+    for (pim::IcsNode* node : events) {
+        pim::IcsComponent& event = *node->component;
+        event.set("UID", newUid);
+        const pim::IcsProperty* summary = event.find("SUMMARY");
+        event.set("SUMMARY", (summary ? summary->value.str() : std::string()) + " (競合)");
+    }
+    return pim::calendarFileText(root);
+}
+
 bool seriesResources(std::string_view calendarText, std::vector<SeriesResource>& out, int* withoutUid)
 {
     out.clear();
@@ -239,6 +273,8 @@ std::string syncStateText(const SyncState& state)
 {
     std::string text = "mirovel-sync\t1\n";
     text += "collection\t" + escaped(toUtf8(state.collection)) + "\n";
+    if (!state.address.empty())
+        text += "address\t" + escaped(toUtf8(state.address)) + "\n";
     text += "token\t" + escaped(state.token) + "\n";
     for (const SyncedSeries& s : state.series)
         text += "series\t" + escaped(s.uid) + "\t" + escaped(toUtf8(s.href)) + "\t" + escaped(s.etag) + "\t" +
@@ -250,7 +286,7 @@ bool parseSyncState(std::string_view text, SyncState& state)
 {
     state = SyncState();
     size_t start = 0;
-    bool first = true, sawCollection = false, sawToken = false;
+    bool first = true, sawCollection = false, sawToken = false, sawAddress = false;
     std::set<std::string> uids;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -272,6 +308,9 @@ bool parseSyncState(std::string_view text, SyncState& state)
         } else if (fields[0] == "collection" && values.size() == 1 && !sawCollection) {
             state.collection = fromUtf8(values[0]);
             sawCollection = true;
+        } else if (fields[0] == "address" && values.size() == 1 && !sawAddress) {
+            state.address = fromUtf8(values[0]);
+            sawAddress = true;
         } else if (fields[0] == "token" && values.size() == 1 && !sawToken) {
             state.token = values[0];
             sawToken = true;

@@ -36,6 +36,16 @@ bool seriesResources(std::string_view calendarText, std::vector<SeriesResource>&
 // The hash of a text as sync states keep it: 32 hexadecimal digits.
 std::string contentHash(std::string_view text);
 
+// The hash seriesResources gives a series, from its VEVENTs alone (as the
+// store writes an event: its VEVENT components one after the other); the
+// hash of no text is empty.
+std::string eventsHash(std::string_view veventsText);
+
+// The series of `calendarText` (one resource) as a new event of its own:
+// every VEVENT under `newUid`, each subject ending in " (競合)". Empty when
+// the text is not a calendar.
+std::string conflictCopy(std::string_view calendarText, const std::string& newUid);
+
 // What the last sync left: the collection, its sync-token, and per UID the
 // resource's href, its ETag and the hash of the content both sides then held.
 struct SyncedSeries {
@@ -46,6 +56,7 @@ struct SyncedSeries {
 };
 
 struct SyncState {
+    std::wstring address;     // the account's URL it was found from (may be empty)
     std::wstring collection;  // the collection's URL
     std::string token;
     std::vector<SyncedSeries> series;

@@ -18,10 +18,10 @@
 int runSync(int argc, wchar_t** argv)
 {
     CommandLine args;
-    if (!parseCommandLine(argc, argv, {L"--dir"}, {}, args))
+    if (!parseCommandLine(argc, argv, {L"--dir"}, {L"--requests"}, args))
         return exitUsage;
     if (!args.positional.empty())
-        return fail(exitUsage, L"使い方: mvtool sync [--dir DIR]");
+        return fail(exitUsage, L"使い方: mvtool sync [--dir DIR] [--requests]");
     if (int code = openProgramData(args, true))
         return code;
     if (Settings.SyncUrl.empty())
@@ -40,6 +40,8 @@ int runSync(int argc, wchar_t** argv)
     if (!outcome.ok())
         return fail(exitFailed, dav::syncFailureText(outcome));
     closeDataSources();
+    if (args.flag(L"--requests"))
+        out("requests=" + std::to_string(client.requestsSent()) + "\n");
     out(dav::syncCountsLine(outcome.counts) + "\n");
     return exitOk;
 }

@@ -76,6 +76,44 @@ void insertAfter(IcsComponent& root, const IcsComponent* anchor, std::unique_ptr
         root.nodes.push_back(std::move(node));
 }
 
+namespace {
+
+void findPlaces(IcsComponent& parent, std::string_view uid, std::vector<EventPlace>& out)
+{
+    for (size_t i = 0; i < parent.nodes.size(); ++i) {
+        IcsComponent* child = parent.nodes[i].component.get();
+        if (!child)
+            continue;
+        if (child->name == "VEVENT") {
+            const IcsProperty* id = child->find("UID");
+            if (id && id->value.view() == uid)
+                out.push_back({&parent, i});
+        } else if (child->name == "VCALENDAR" || parent.name.empty()) {
+            findPlaces(*child, uid, out);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<EventPlace> eventPlaces(IcsComponent& root, std::string_view uid)
+{
+    std::vector<EventPlace> out;
+    findPlaces(root, uid, out);
+    return out;
+}
+
+EventPlace takeOutEvents(IcsComponent& root, std::string_view uid)
+{
+    const std::vector<EventPlace> places = eventPlaces(root, uid);
+    if (places.empty())
+        return {};
+    // From the last, so that the places before stay as found.
+    for (auto p = places.rbegin(); p != places.rend(); ++p)
+        p->owner->nodes.erase(p->owner->nodes.begin() + static_cast<std::ptrdiff_t>(p->at));
+    return places.front();
+}
+
 void appendComponent(IcsComponent& parent, std::unique_ptr<IcsComponent> component)
 {
     IcsNode node;

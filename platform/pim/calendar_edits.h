@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/time_context.h"
@@ -25,6 +27,17 @@ bool removeComponent(IcsComponent& root, const IcsComponent* target);
 // the end of the top level when the anchor is not in the tree.
 void insertAfter(IcsComponent& root, const IcsComponent* anchor, std::unique_ptr<IcsComponent> component);
 void appendComponent(IcsComponent& parent, std::unique_ptr<IcsComponent> component);
+
+// A place in the tree: the component holding a node and the node's index.
+struct EventPlace {
+    IcsComponent* owner = nullptr;
+    size_t at = 0;
+};
+// Where the VEVENTs of `uid` are, in file order.
+std::vector<EventPlace> eventPlaces(IcsComponent& root, std::string_view uid);
+// Takes every VEVENT of `uid` out of the tree and tells where the first of
+// them was (no owner when there was none), for a new version to go there.
+EventPlace takeOutEvents(IcsComponent& root, std::string_view uid);
 // Puts `component` after the properties of `parent` and before its first
 // component: zones go before the events, where readers look for them first.
 void insertBeforeComponents(IcsComponent& parent, std::unique_ptr<IcsComponent> component);

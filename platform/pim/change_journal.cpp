@@ -44,44 +44,14 @@ std::vector<std::unique_ptr<IcsComponent>> componentsOf(const std::string& text)
     return out;
 }
 
-// Where the VEVENTs of `uid` are: the components holding them and their
-// places, in file order.
-struct Place {
-    IcsComponent* owner;
-    size_t at;
-};
-
-void findPlaces(IcsComponent& parent, std::string_view uid, std::vector<Place>& out)
-{
-    for (size_t i = 0; i < parent.nodes.size(); ++i) {
-        IcsComponent* child = parent.nodes[i].component.get();
-        if (!child)
-            continue;
-        if (child->name == "VEVENT") {
-            if (uidOf(*child) == uid)
-                out.push_back({&parent, i});
-        } else if (child->name == "VCALENDAR" || parent.name.empty()) {
-            findPlaces(*child, uid, out);
-        }
-    }
-}
-
 // Puts `text` in place of the VEVENTs of `uid`: where the first of them is,
 // or, when there is none, before the event `next` (at the end of the
 // calendar when that is not there either).
 void putEvent(IcsComponent& root, const std::string& uid, const std::string& text, const std::string& next)
 {
-    std::vector<Place> places;
-    findPlaces(root, uid, places);
-    Place target{nullptr, 0};
-    if (!places.empty()) {
-        target = places.front();
-        // From the last, so that the places before stay as found.
-        for (auto p = places.rbegin(); p != places.rend(); ++p)
-            p->owner->nodes.erase(p->owner->nodes.begin() + static_cast<std::ptrdiff_t>(p->at));
-    } else if (!next.empty()) {
-        std::vector<Place> following;
-        findPlaces(root, next, following);
+    EventPlace target = takeOutEvents(root, uid);
+    if (!target.owner && !next.empty()) {
+        const std::vector<EventPlace> following = eventPlaces(root, next);
         if (!following.empty())
             target = following.front();
     }

@@ -73,6 +73,31 @@ struct ImportSummary {
     std::vector<std::wstring> categories;  // every category name of a readable event, first sighting first
 };
 
+// What a sync changes in the store: new versions of some events and the
+// events that go, each only while the store's event still reads as the
+// sync found it.
+struct EventUpdates {
+    // A calendar text with the new version of each event it holds: every
+    // VEVENT of its UID (a series with its overrides) and the zones they name.
+    std::string incoming;
+    std::vector<std::string> removals;  // UIDs whose events go
+    // Whether the update of `uid` may be made: asked with the store's events
+    // as they are now (`textOf` gives an event's VEVENTs as the store writes
+    // them, empty when it has none), so that it can tell whether they are
+    // still the ones the caller read. An update it refuses is passed over.
+    // Empty: every update is made.
+    using EventText = std::function<std::string_view(const std::string& uid)>;
+    std::function<bool(const std::string& uid, const EventText& textOf)> mayUpdate;
+};
+
+struct UpdateSummary {
+    int put = 0;         // events put in (new or in place of the store's)
+    int removed = 0;     // events taken out
+    int unreadable = 0;  // incoming events the store cannot read: the store's event, if any, stays
+    std::vector<std::string> passedOver;   // UIDs whose event changed meanwhile
+    std::vector<std::wstring> categories;  // of the events put in
+};
+
 class Application {
 public:
     explicit Application(std::shared_ptr<StoreCore> core);
@@ -96,6 +121,11 @@ public:
     HResult ImportCalendar(std::string_view calendarText, ImportSummary& out);
     // The whole store as one calendar text.
     HResult ExportCalendar(std::string& out);
+    // For a sync: puts each incoming event in place of the store's event of
+    // its UID (where it was; a new one at the end) and takes out the
+    // removals, as one change under the file's lock. Zones come in as in
+    // ImportCalendar.
+    HResult UpdateEvents(const EventUpdates& updates, UpdateSummary& out);
 
     // The program's changes, step by step, taken back and made again (with
     // StoreOptions::keepJournal): the changes made between BeginStep and

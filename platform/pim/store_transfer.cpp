@@ -161,6 +161,117 @@ bool readIncoming(std::string_view text, const std::shared_ptr<const TimeZone>& 
     return true;
 }
 
+// What each TZID of the other file becomes in the store: the same name, or
+// a new one when the store has a different zone of that name. A zone the
+// store lacks is added to its calendar when an event first names it.
+class ZoneAdopter {
+public:
+    ZoneAdopter(StoreCore& core, const ZoneDirectory& theirs)
+        : ours_(core.index->time()), ourZones_(core.root, core.zone), theirZones_(theirs),
+          calendar_(calendarIn(core.root))
+    {
+    }
+
+    // Makes the event's times name the zones as the store has them.
+    void adopt(IcsComponent& event)
+    {
+        forEachProperty(event, [&](IcsProperty& p) {
+            for (IcsParam& param : p.params)
+                if (param.name == "TZID" && !param.values.empty()) {
+                    // The name as text: an unquoted name with a comma was
+                    // read as several values.
+                    const std::string tzid = zoneNameOf(p);
+                    const std::string& name = nameFor(tzid);
+                    if (name != tzid) {
+                        param.values.assign(1, name);
+                        p.raw.clear();
+                    }
+                }
+        });
+    }
+
+private:
+    const TimeContext& ours_;
+    const ZoneDirectory ourZones_;
+    const ZoneDirectory& theirZones_;
+    IcsComponent& calendar_;
+    std::unordered_map<std::string, std::string> names_;
+    std::unordered_set<std::string> added_;
+
+    const std::string& nameFor(const std::string& tzid)
+    {
+        auto found = names_.find(tzid);
+        if (found != names_.end())
+            return found->second;
+        std::string name = tzid;
+        if (const IcsComponent* theirs = theirZones_.named(tzid)) {
+            const IcsComponent* mine = ourZones_.named(tzid);
+            if (!ours_.hasZone(tzid) && !mine) {
+                if (added_.insert(tzid).second)
+                    insertBeforeComponents(calendar_, theirs->clone());
+            } else if (!mine || zoneDefinition(*mine) != zoneDefinition(*theirs)) {
+                // Another zone by the same name: the one coming in keeps its
+                // own offsets under a name of its own.
+                std::string suffix;
+                for (int n = 2;; ++n) {
+                    suffix = std::to_string(n);
+                    suffix.insert(suffix.begin(), '-');
+                    name = tzid + suffix;
+                    if (!ours_.hasZone(name) && !ourZones_.named(name) && !theirZones_.named(name) &&
+                        !added_.count(name))
+                        break;
+                }
+                added_.insert(name);
+                auto renamed = theirs->clone();
+                if (IcsProperty* id = renamed->find("TZID")) {
+                    id->value = id->value + suffix;
+                    id->raw.clear();
+                }
+                insertBeforeComponents(calendar_, std::move(renamed));
+            }
+        }
+        return names_.emplace(tzid, std::move(name)).first->second;
+    }
+};
+
+// Moves the readable events of one incoming group into the store's tree:
+// at `place` when it has an owner, at the end of the calendar otherwise.
+// Returns how many went in; `unreadable` counts the others.
+int putGroup(StoreCore& core, Incoming& in, const std::vector<std::uint32_t>& group, ZoneAdopter& zones,
+             EventPlace place, bool& textTaken, int& unreadable)
+{
+    if (!place.owner) {
+        IcsComponent& calendar = calendarIn(core.root);
+        place = {&calendar, calendar.nodes.size()};
+    }
+    int put = 0;
+    for (std::uint32_t i : group) {
+        if (!in.events[i].valid) {
+            ++unreadable;
+            continue;
+        }
+        std::unique_ptr<IcsComponent> taken = std::move(in.events[i].node->component);
+        // Its lines refer to the text it was read from, which the store's
+        // tree now keeps too.
+        if (!textTaken) {
+            core.root.sources.insert(core.root.sources.end(), in.tree.sources.begin(), in.tree.sources.end());
+            textTaken = true;
+        }
+        zones.adopt(*taken);
+        IcsNode node;
+        node.component = std::move(taken);
+        place.owner->nodes.insert(place.owner->nodes.begin() + static_cast<std::ptrdiff_t>(place.at++),
+                                  std::move(node));
+        ++put;
+    }
+    return put;
+}
+
+bool hasReadableEvent(const Incoming& in, const std::vector<std::uint32_t>& group)
+{
+    return std::any_of(group.begin(), group.end(), [&](std::uint32_t i) { return in.events[i].valid; });
+}
+
 }  // namespace
 
 HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary& out)
@@ -182,84 +293,72 @@ HResult Application::ImportCalendar(std::string_view calendarText, ImportSummary
         known.reserve(core_->index->events().size());
         for (const EventRecord& e : core_->index->events())
             known.insert(e.uid);
-        const TimeContext& ours = core_->index->time();
-        const ZoneDirectory ourZones(core_->root, core_->zone);
-        const ZoneDirectory& theirZones = *in.zones;
-        IcsComponent& calendar = calendarIn(core_->root);
-        // What each TZID of the other file becomes here: the same name, or a
-        // new one when this store has a different zone of that name.
-        std::unordered_map<std::string, std::string> zoneNames;
-        std::unordered_set<std::string> namesAdded;
-        auto zoneNameFor = [&](const std::string& tzid) -> const std::string& {
-            auto found = zoneNames.find(tzid);
-            if (found != zoneNames.end())
-                return found->second;
-            std::string name = tzid;
-            if (const IcsComponent* theirs = theirZones.named(tzid)) {
-                const IcsComponent* mine = ourZones.named(tzid);
-                if (!ours.hasZone(tzid) && !mine) {
-                    if (namesAdded.insert(tzid).second)
-                        insertBeforeComponents(calendar, theirs->clone());
-                } else if (!mine || zoneDefinition(*mine) != zoneDefinition(*theirs)) {
-                    // Another zone by the same name: the one coming in keeps
-                    // its own offsets under a name of its own.
-                    std::string suffix;
-                    for (int n = 2;; ++n) {
-                        suffix = std::to_string(n);
-                        suffix.insert(suffix.begin(), '-');
-                        name = tzid + suffix;
-                        if (!ours.hasZone(name) && !ourZones.named(name) && !theirZones.named(name) &&
-                            !namesAdded.count(name))
-                            break;
-                    }
-                    namesAdded.insert(name);
-                    auto renamed = theirs->clone();
-                    if (IcsProperty* id = renamed->find("TZID")) {
-                        id->value = id->value + suffix;
-                        id->raw.clear();
-                    }
-                    insertBeforeComponents(calendar, std::move(renamed));
-                }
-            }
-            return zoneNames.emplace(tzid, std::move(name)).first->second;
-        };
+        ZoneAdopter zones(*core_, *in.zones);
         for (const std::vector<std::uint32_t>& group : in.groups) {
             if (known.count(in.events[group.front()].uid)) {
                 ++summary.skipped;
                 continue;
             }
-            bool added = false;
-            for (std::uint32_t i : group) {
-                if (!in.events[i].valid) {
-                    ++summary.unreadable;
-                    continue;
-                }
-                std::unique_ptr<IcsComponent> taken = std::move(in.events[i].node->component);
-                // Its lines refer to the text it was read from, which the
-                // store's tree now keeps too.
-                if (!textTaken) {
-                    core_->root.sources.insert(core_->root.sources.end(), in.tree.sources.begin(), in.tree.sources.end());
-                    textTaken = true;
-                }
-                forEachProperty(*taken, [&](IcsProperty& p) {
-                    for (IcsParam& param : p.params)
-                        if (param.name == "TZID" && !param.values.empty()) {
-                            // The name as text: an unquoted name with a comma
-                            // was read as several values.
-                            const std::string tzid = zoneNameOf(p);
-                            const std::string& name = zoneNameFor(tzid);
-                            if (name != tzid) {
-                                param.values.assign(1, name);
-                                p.raw.clear();
-                            }
-                        }
-                });
-                appendComponent(calendar, std::move(taken));
-                added = true;
-            }
-            summary.added += added ? 1 : 0;
+            summary.added += putGroup(*core_, in, group, zones, {}, textTaken, summary.unreadable) > 0 ? 1 : 0;
         }
         return summary.added > 0 ? resultOk : resultUnchanged;
+    });
+    if (hr < 0)
+        return hr;
+    out = std::move(summary);
+    out.categories = std::move(in.categories);
+    return resultOk;
+}
+
+HResult Application::UpdateEvents(const EventUpdates& updates, UpdateSummary& out)
+{
+    out = UpdateSummary{};
+    Incoming in;
+    if (!readIncoming(updates.incoming, core_->zone, in))
+        return resultInvalidArgument;
+    UpdateSummary summary;
+    int runs = 0;
+    HResult hr = core_->change([&]() -> HResult {
+        if (runs++ > 0 && !readIncoming(updates.incoming, core_->zone, in))
+            return resultFailed;
+        summary = UpdateSummary{};
+        const EventTexts now = eventTextsOf(core_->root);
+        const EventUpdates::EventText textOf = [&](const std::string& uid) -> std::string_view {
+            auto found = now.byUid.find(uid);
+            return found == now.byUid.end() ? std::string_view() : std::string_view(found->second.text);
+        };
+        // Asked before anything changes, so that each answer is about the
+        // events as the store had them.
+        std::unordered_set<std::string> refused;
+        auto ask = [&](const std::string& uid) {
+            if (updates.mayUpdate && !updates.mayUpdate(uid, textOf) && refused.insert(uid).second)
+                summary.passedOver.push_back(uid);
+        };
+        for (const std::vector<std::uint32_t>& group : in.groups)
+            if (hasReadableEvent(in, group))
+                ask(in.events[group.front()].uid);
+        for (const std::string& uid : updates.removals)
+            ask(uid);
+        auto stillAsRead = [&](const std::string& uid) {
+            return !refused.count(uid);
+        };
+        bool textTaken = false;
+        ZoneAdopter zones(*core_, *in.zones);
+        for (const std::vector<std::uint32_t>& group : in.groups) {
+            const std::string& uid = in.events[group.front()].uid;
+            if (!hasReadableEvent(in, group)) {
+                summary.unreadable += static_cast<int>(group.size());
+                continue;
+            }
+            if (!stillAsRead(uid))
+                continue;
+            const EventPlace place = takeOutEvents(core_->root, uid);
+            summary.put += putGroup(*core_, in, group, zones, place, textTaken, summary.unreadable) > 0 ? 1 : 0;
+        }
+        for (const std::string& uid : updates.removals)
+            if (stillAsRead(uid) && takeOutEvents(core_->root, uid).owner)
+                ++summary.removed;
+        return summary.put + summary.removed > 0 ? resultOk : resultUnchanged;
     });
     if (hr < 0)
         return hr;

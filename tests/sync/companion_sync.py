@@ -1,26 +1,33 @@
 #!/usr/bin/env python3
-"""The first sync through the companion against a real radicale: two data
-folders that start with different events (one shared, one UID on both sides
-with different content) end with the same events and the server with one
-resource per UID; a series with its override, a UID with '/' and a Japanese
-subject come through whole; a wrong password and a stopped server are one
-Japanese line and exit code 1, with the folder unchanged.
+"""Two data folders syncing through a real radicale with the companion, as a
+table of steps: each step changes a folder (its calendar.ics written the way
+another program would) or the server, syncs one folder and expects the
+companion's counts. At the end both folders hold the same events and the
+server one resource per UID. Then a sync killed during a 300-event upload is
+run again (exactly 300 on each side), a sync with nothing to do sends at
+most three requests, and a wrong password, an unknown token and a stopped
+server behave.
 
 Usage: companion_sync.py WINE-EXEC MVTOOL.EXE SCRATCH-FOLDER
 """
+import base64
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
+import time
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from radicale_server import PASSWORD, USER, RadicaleServer  # noqa: E402
+from radicale_server import PASSWORD, USER, USER2, RadicaleServer  # noqa: E402
 
 FAILURES = []
 
 ZONE = ("BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
         "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n")
+ODD_UID = "予定/../2026#1?x=y"
 
 
 def check(condition, what):
@@ -42,9 +49,59 @@ SERIES = ("BEGIN:VEVENT\r\nUID:series/1\r\nDTSTART;TZID=Asia/Tokyo:20090302T1000
           "BEGIN:VEVENT\r\nUID:series/1\r\nRECURRENCE-ID;TZID=Asia/Tokyo:20090309T100000\r\n"
           "DTSTART;TZID=Asia/Tokyo:20090309T140000\r\nSUMMARY:週次の会議 (午後)\r\nEND:VEVENT\r\n")
 FOLDER_A = calendar(ZONE, SERIES, event("shared@example.org", "20090305T100000", "共有"),
-                    event("both", "20090306T100000", "こちらの版"))
+                    event("both", "20090306T100000", "こちらの版"), event("gone-a", "20090310T100000", "消す予定"))
 FOLDER_B = calendar(event("shared@example.org", "20090305T100000", "共有"), event("b-only", "20090307T100000", "B"),
                     event("both", "20090306T100000", "あちらの版"))
+
+
+def calendar_file(folder):
+    return os.path.join(folder, "pim", "calendar.ics")
+
+
+def read_calendar(folder):
+    with open(calendar_file(folder), encoding="utf-8", newline="") as f:
+        return f.read()
+
+
+def write_calendar(folder, text):
+    with open(calendar_file(folder), "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+
+
+EVENT_BLOCK = re.compile(r"BEGIN:VEVENT\r\n.*?END:VEVENT\r\n", re.S)
+
+
+def uid_of(block):
+    return re.search(r"^UID:(.*?)\r$", block, re.M).group(1)
+
+
+def summaries(folder):
+    """Per UID, the subjects of its VEVENTs in file order."""
+    out = {}
+    for block in EVENT_BLOCK.findall(read_calendar(folder)):
+        found = re.search(r"^SUMMARY:(.*?)\r$", block, re.M)
+        out.setdefault(uid_of(block), []).append(found.group(1) if found else "")
+    return out
+
+
+def edit_subject(folder, uid, subject):
+    """The first VEVENT of `uid` gets a new subject, as another program
+    writing calendar.ics would do it."""
+    done = []
+
+    def change(match):
+        block = match.group(0)
+        if done or uid_of(block) != uid:
+            return block
+        done.append(1)
+        return re.sub(r"^SUMMARY:.*?\r$", lambda _: "SUMMARY:" + subject + "\r", block, count=1, flags=re.M)
+    write_calendar(folder, EVENT_BLOCK.sub(change, read_calendar(folder)))
+    check(done, "%s has %s to edit" % (folder, uid))
+
+
+def delete_event(folder, uid):
+    write_calendar(folder, EVENT_BLOCK.sub(lambda m: "" if uid_of(m.group(0)) == uid else m.group(0),
+                                           read_calendar(folder)))
 
 
 def snapshot(folder):
@@ -56,9 +113,45 @@ def snapshot(folder):
     return files
 
 
-def uids(folder):
-    with open(os.path.join(folder, "pim", "calendar.ics"), encoding="utf-8") as f:
-        return sorted(re.findall(r"^UID:(.*?)\r?$", f.read(), re.M))
+def many_events(count, prefix):
+    return calendar(*(event("%s-%04d@example.org" % (prefix, i), "2010%02d%02dT%02d0000" % (1 + i % 12, 1 + i % 28, 8 + i % 10),
+                            "予定 %d" % i) for i in range(count)))
+
+
+class Server:
+    """Requests made directly of the radicale, as another client would."""
+
+    def __init__(self, server, user=USER):
+        self.server = server
+        self.user = user
+        self.collection = None
+
+    def resources(self):
+        folder = os.path.join(self.server.folder, "storage", "collection-root", self.user)
+        names = [n for n in os.listdir(folder) if os.path.isdir(os.path.join(folder, n))] if os.path.isdir(folder) else []
+        check(len(names) <= 1, "one calendar on the server: %s" % names)
+        if not names:
+            return {}
+        self.collection = "%s%s/%s/" % (self.server.url, self.user, names[0])
+        path = os.path.join(folder, names[0])
+        out = {}
+        for name in os.listdir(path):
+            if name.endswith(".ics"):
+                with open(os.path.join(path, name), encoding="utf-8") as f:
+                    out[name] = f.read()
+        return out
+
+    def request(self, method, url, body=None, headers=None):
+        request = urllib.request.Request(url, data=body, method=method, headers=headers or {})
+        token = base64.b64encode(("%s:%s" % (USER, PASSWORD)).encode("utf-8")).decode("ascii")
+        request.add_header("Authorization", "Basic " + token)
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            return answer.read().decode("utf-8")
+
+    def sync_token(self):
+        body = b'<?xml version="1.0"?><D:propfind xmlns:D="DAV:"><D:prop><D:sync-token/></D:prop></D:propfind>'
+        answer = self.request("PROPFIND", self.collection, body, {"Depth": "0", "Content-Type": "application/xml"})
+        return re.search(r"<[^>]*sync-token>([^<]*)<", answer).group(1)
 
 
 def main():
@@ -67,66 +160,166 @@ def main():
     outputs = []
 
     def run(*args, stdin=b""):
-        result = subprocess.run([wine, tool] + list(args), input=stdin, capture_output=True, timeout=180)
+        result = subprocess.run([wine, tool] + list(args), input=stdin, capture_output=True, timeout=240)
         outputs.append(result.stdout + result.stderr)
         return result
 
-    def sync(folder):
-        result = run("sync", "--dir", folder)
+    def sync(folder, *more):
+        result = run("sync", "--dir", folder, *more)
         lines = result.stdout.decode("utf-8").splitlines()
-        return result, lines[-1] if lines else ""
+        return result, lines
 
     def failed_with_one_japanese_line(result, what):
         lines = result.stderr.decode("utf-8").splitlines()
         check(result.returncode == 1, "%s: exit code %d" % (what, result.returncode))
         check(len(lines) == 1 and any(ord(c) > 0x3000 for c in lines[0]), "%s: one Japanese line: %r" % (what, lines))
 
-    folders = {}
-    with RadicaleServer() as server:
-        for name, text in (("a", FOLDER_A), ("b", FOLDER_B), ("wrong", FOLDER_B)):
-            folder = os.path.join(scratch, name)
-            os.makedirs(folder)
-            path = os.path.join(folder, "in.ics")
+    def make_folder(name, text, url, password=PASSWORD, user=USER):
+        folder = os.path.join(scratch, name)
+        os.makedirs(folder)
+        path = os.path.join(folder, "in.ics")
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        check(run("import", path, "--dir", folder).returncode == 0, "import into " + name)
+        result = run("account", "--dir", folder, "--url", url, "--user", user, stdin=(password + "\n").encode("utf-8"))
+        check(result.returncode == 0, "account of %s: %d %r" % (name, result.returncode, result.stderr))
+        return folder
+
+    with RadicaleServer() as radicale:
+        server = Server(radicale)
+        a = make_folder("a", FOLDER_A, radicale.url)
+        b = make_folder("b", FOLDER_B, radicale.url)
+        wrong = make_folder("wrong", FOLDER_B, radicale.url, PASSWORD + "x")
+
+        def server_edit(uid, subject):
+            """Another client changes the resource of `uid` on the server."""
+            for name, text in server.resources().items():
+                if ("UID:%s\n" % uid) in text.replace("\r", ""):
+                    new = re.sub(r"SUMMARY:[^\r\n]*", "SUMMARY:" + subject, text, count=1)
+                    server.request("PUT", server.collection + name, new.encode("utf-8"),
+                                   {"Content-Type": "text/calendar; charset=utf-8"})
+                    return
+            check(False, "the server has %s" % uid)
+
+        def token_now(folder):
+            """The folder's state takes the server's present token, so that
+            its next sync does not hear of the changes made before."""
+            path = os.path.join(folder, "pim", "sync-state.txt")
+            with open(path, encoding="utf-8", newline="") as f:
+                text = f.read()
             with open(path, "w", encoding="utf-8", newline="") as f:
-                f.write(text)
-            check(run("import", path, "--dir", folder).returncode == 0, "import into " + name)
-            password = PASSWORD + ("x" if name == "wrong" else "")
-            result = run("account", "--dir", folder, "--url", server.url, "--user", USER,
-                         stdin=(password + "\n").encode("utf-8"))
-            check(result.returncode == 0, "account of %s: %d %r" % (name, result.returncode, result.stderr))
-            folders[name] = folder
-        a, b = folders["a"], folders["b"]
+                f.write(re.sub(r"^token\t.*$", "token\t" + server.sync_token(), text, flags=re.M))
 
+        def bogus_token(folder):
+            path = os.path.join(folder, "pim", "sync-state.txt")
+            with open(path, encoding="utf-8", newline="") as f:
+                text = f.read()
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.write(re.sub(r"^token\t.*$", "token\thttp://radicale.org/ns/sync/0000", text, flags=re.M))
+
+        def odd_event(folder):
+            path = os.path.join(scratch, "odd.ics")
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.write(calendar(event(ODD_UID, "20090311T100000", "日本語の件名、コンマ\\, 付き")))
+            check(run("import", path, "--dir", folder).returncode == 0, "import the odd UID")
+
+        # (what is done first, the folder synced, the counts expected)
         steps = [
-            (a, "pulled=0 pushed=3 deleted_here=0 deleted_there=0 conflicts=0"),
-            (b, "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1"),
-            (a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
-            (b, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=1"),
+            ("first upload", None, a, "pulled=0 pushed=4 deleted_here=0 deleted_there=0 conflicts=0"),
+            # b's "both" differs from the server's: the server's stays, b's becomes a copy.
+            ("first sync of the second folder", None, b, "pulled=3 pushed=2 deleted_here=0 deleted_there=0 conflicts=1"),
+            ("first download", None, a, "pulled=2 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("nothing to do", None, b, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("an edit and a deletion in a", lambda: (edit_subject(a, "shared@example.org", "共有 (a で変更)"),
+                                                     delete_event(a, "gone-a")),
+             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=1 conflicts=0"),
+            ("an edit and a deletion in b", lambda: (edit_subject(b, "series/1", "週次の会議 (b で変更)"),
+                                                     delete_event(b, "b-only")),
+             b, "pulled=1 pushed=1 deleted_here=1 deleted_there=1 conflicts=0"),
+            ("a hears of b's", None, a, "pulled=1 pushed=0 deleted_here=1 deleted_there=0 conflicts=0"),
+            ("changed on both sides: a first", lambda: (edit_subject(a, "both", "a の版 2"),
+                                                        edit_subject(b, "both", "b の版 2")),
+             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("changed on both sides: then b", None, b, "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1"),
+            ("a gets b's copy", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("deleted in a, changed in b", lambda: (delete_event(a, "shared@example.org"),
+                                                    edit_subject(b, "shared@example.org", "共有 (b で変更)")),
+             a, "pulled=0 pushed=0 deleted_here=0 deleted_there=1 conflicts=0"),
+            ("b's change comes back", None, b, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("and reaches a", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("changed in a, deleted in b", lambda: (edit_subject(a, "series/1", "週次の会議 (a で変更)"),
+                                                    delete_event(b, "series/1")),
+             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("a's change comes back to b", None, b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("a UID with '/' and a Japanese subject", lambda: odd_event(a),
+             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("unknown token: a full comparison", lambda: bogus_token(b),
+             b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            # The server's change is not heard of in the pull: the push is refused
+            # (412) and the rules apply to what the server has.
+            ("changed meanwhile on the server", lambda: (server_edit("both", "ほかの端末の版"), token_now(a),
+                                                         edit_subject(a, "both", "a の版 3")),
+             a, "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1"),
+            ("the last of it to b", None, b, "pulled=2 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("nothing left to do in a", None, a, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
         ]
-        for number, (folder, expected) in enumerate(steps):
-            result, last = sync(folder)
+        for what, change, folder, expected in steps:
+            if change:
+                change()
+            result, lines = sync(folder)
+            last = lines[-1] if lines else ""
             check(result.returncode == 0 and last == expected,
-                  "sync %d of %s: %r (%r)" % (number + 1, os.path.basename(folder), last, result.stderr))
+                  "%s (%s): %r, expected %r %r" % (what, os.path.basename(folder), last, expected,
+                                                   result.stderr.decode("utf-8", "replace")))
 
-        expected_uids = ["b-only", "both", "series/1", "series/1", "shared@example.org"]
-        check(uids(a) == expected_uids, "folder a holds %s" % uids(a))
-        check(uids(b) == expected_uids, "folder b holds %s" % uids(b))
-        with open(os.path.join(b, "pim", "calendar.ics"), encoding="utf-8") as f:
-            pulled = f.read()
-        check("SUMMARY:週次の会議 (午後)" in pulled and "RECURRENCE-ID;TZID=Asia/Tokyo:20090309T100000" in pulled,
-              "the series came with its override")
-        check("TZID:Asia/Tokyo" in pulled, "the series came with its zone")
-        # The server holds a's version of "both", which b keeps as its own.
-        check("あちらの版" in pulled and "こちらの版" not in pulled, "a differing event is left as it is")
-        collection = os.path.join(server.folder, "storage", "collection-root", USER, "mirovel")
-        resources = sorted(n for n in os.listdir(collection) if n.endswith(".ics"))
-        check(len(resources) == 4, "one resource per UID on the server: %s" % resources)
+        in_a, in_b = summaries(a), summaries(b)
+        check(in_a == in_b, "both folders hold the same events:\n%s\n%s" % (in_a, in_b))
+        copies = sorted(uid for uid in in_a if "-conflict-" in uid)
+        check(len(copies) == 3 and all(in_a[uid][0].endswith(" (競合)") for uid in copies),
+              "the conflict copies: %s" % {uid: in_a[uid] for uid in copies})
+        check(in_a.get("series/1") == ["週次の会議 (a で変更)", "週次の会議 (午後)"], "the series with its override")
+        check(in_a.get(ODD_UID) == ["日本語の件名、コンマ\\, 付き"], "the odd UID came through")
+        check(in_a.get("both") == ["ほかの端末の版"], "the server's version stays: %s" % in_a.get("both"))
+        check("shared@example.org" in in_a and "gone-a" not in in_a and "b-only" not in in_a, "deletions and returns")
+        resources = server.resources()
+        check(all(re.fullmatch(r"[A-Za-z0-9._@~-]+\.ics", name) for name in resources),
+              "resource names stay in the collection: %s" % sorted(resources))
+        uids_there = [re.findall(r"^UID:(.*?)\r?$", text, re.M) for text in resources.values()]
+        check(all(len(set(u)) == 1 for u in uids_there) and sorted(u[0] for u in uids_there) == sorted(in_a),
+              "one resource per UID on the server: %s" % sorted(u[0] for u in uids_there))
 
-        wrong = folders["wrong"]
         before = snapshot(wrong)
         result, _ = sync(wrong)
         failed_with_one_japanese_line(result, "wrong password")
         check(snapshot(wrong) == before, "a wrong password changes nothing")
+
+        # A sync killed during a big first upload, run again: all of it on
+        # each side, once.
+        # The second user, whose calendar the first sync makes.
+        big = make_folder("big", many_events(300, "big"), radicale.url, user=USER2)
+        server = Server(radicale, USER2)
+        process = subprocess.Popen([wine, tool, "sync", "--dir", big], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   start_new_session=True)
+        deadline = time.time() + 120
+        while time.time() < deadline and len(server.resources()) < 60 and process.poll() is None:
+            time.sleep(0.05)
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
+        time.sleep(1)
+        uploaded = len(server.resources())
+        check(0 < uploaded < 300, "the sync was killed midway (%d uploaded)" % uploaded)
+        result, lines = sync(big)
+        check(result.returncode == 0 and lines and lines[-1] ==
+              "pulled=0 pushed=%d deleted_here=0 deleted_there=0 conflicts=0" % (300 - uploaded),
+              "the sync run again finishes the upload: %r %r" % (lines, result.stderr))
+        check(len(server.resources()) == 300, "300 on the server: %d" % len(server.resources()))
+        check(len(summaries(big)) == 300, "300 in the folder: %d" % len(summaries(big)))
+        second = make_folder("second", calendar(), radicale.url, user=USER2)
+        result, lines = sync(second)
+        check(result.returncode == 0 and len(summaries(second)) == 300, "300 in a second folder: %d" % len(summaries(second)))
+        result, lines = sync(big, "--requests")
+        check(lines[-2:] in (["requests=%d" % n, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"]
+                             for n in (1, 2, 3)), "a sync with nothing to do: %r" % lines)
 
     # The server is gone now.
     before = snapshot(a)
