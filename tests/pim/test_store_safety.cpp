@@ -193,3 +193,44 @@ TEST_F(StoreTest, ImportAddsWhatIsMissingAndExportGivesEverything)
     EXPECT_EQ(summary.skipped, 3);
     EXPECT_LT(app->ImportCalendar("not a calendar", summary), 0);
 }
+
+TEST_F(StoreTest, SyncUpdatesGoInPlaceAndOnlyWhileTheEventIsAsTheSyncFoundIt)
+{
+    writeFile(file, calendarOf(event("first", "DTSTART:20090406T093000\r\nSUMMARY:一\r\n") +
+                               event("second", "DTSTART:20090407T093000\r\nSUMMARY:二\r\n") +
+                               event("third", "DTSTART:20090408T093000\r\nSUMMARY:三\r\n") +
+                               event("edited", "DTSTART:20090409T093000\r\nSUMMARY:四\r\n")));
+    ASSERT_EQ(open(), resultOk);
+    pim::EventUpdates updates;
+    updates.incoming = calendarOf(event("second", "DTSTART:20090407T100000\r\nSUMMARY:二 (新)\r\nCATEGORIES:仕事\r\n")) +
+                       calendarOf(event("new", "DTSTART:20090410T093000\r\nSUMMARY:新\r\n")) +
+                       calendarOf(event("edited", "DTSTART:20090409T093000\r\nSUMMARY:上書き\r\n")) +
+                       calendarOf(event("first", "RRULE:FREQ=DAILY\r\nSUMMARY:開始なし\r\n"));
+    updates.removals = {"third", "absent"};
+    // "edited" was changed since the sync read it; "absent" is not there
+    // (nothing to take out).
+    updates.mayUpdate = [&](const std::string& uid, const pim::EventUpdates::EventText& textOf) {
+        if (uid == "edited")
+            return false;
+        if (uid == "absent" || uid == "new")
+            return textOf(uid).empty();
+        return textOf(uid).find("UID:" + uid) != std::string_view::npos;
+    };
+    pim::UpdateSummary summary;
+    ASSERT_EQ(app->UpdateEvents(updates, summary), resultOk);
+    EXPECT_EQ(summary.put, 2);
+    EXPECT_EQ(summary.removed, 1);
+    EXPECT_EQ(summary.unreadable, 1);
+    EXPECT_EQ(summary.passedOver, (std::vector<std::string>{"edited"}));
+    ASSERT_EQ(summary.categories.size(), 1u);
+    // The unreadable version of "first" leaves the store's; "second" keeps
+    // its place, the new one comes last.
+    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"一 20090406T093000-20090406T093000",
+                                                               "二 (新) 20090407T100000-20090407T100000",
+                                                               "四 20090409T093000-20090409T093000",
+                                                               "新 20090410T093000-20090410T093000"}));
+    const std::string text = readFile(file);
+    EXPECT_LT(text.find("UID:second"), text.find("UID:edited"));
+    EXPECT_LT(text.find("UID:edited"), text.find("UID:new"));
+    EXPECT_LT(app->UpdateEvents({"not a calendar", {}, {}}, summary), 0);
+}

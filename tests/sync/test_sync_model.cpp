@@ -119,9 +119,32 @@ TEST(SyncModel, OneResourcePerSeriesWithTheZonesItUses)
     EXPECT_FALSE(dav::seriesResources("not a calendar", again));
 }
 
+TEST(SyncModel, StoreEventTextHashesAsItsResourceAndCopiesKeepEverythingButTheUid)
+{
+    std::vector<dav::SeriesResource> resources;
+    ASSERT_TRUE(dav::seriesResources(calendar, resources));
+    // The store hands a sync an event as its VEVENTs alone.
+    const std::string& series = resources[0].text;
+    const size_t first = series.find("BEGIN:VEVENT"), last = series.rfind("END:VEVENT\r\n") + 12;
+    EXPECT_EQ(dav::eventsHash(series.substr(first, last - first)), resources[0].hash);
+    EXPECT_EQ(dav::eventsHash(""), "");
+
+    const std::string copy = dav::conflictCopy(series, "series/1-conflict-1");
+    std::vector<dav::SeriesResource> copied;
+    ASSERT_TRUE(dav::seriesResources(copy, copied));
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].uid, "series/1-conflict-1");
+    EXPECT_EQ(copy.find("UID:series/1\r\n"), std::string::npos);
+    EXPECT_NE(copy.find("SUMMARY:週次 (競合)\r\n"), std::string::npos);
+    EXPECT_NE(copy.find("RECURRENCE-ID;TZID=Asia/Tokyo:20090309T100000"), std::string::npos);
+    EXPECT_NE(copy.find("TZID:Asia/Tokyo"), std::string::npos);
+    EXPECT_EQ(dav::conflictCopy("not a calendar", "x"), "");
+}
+
 TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
 {
     dav::SyncState state;
+    state.address = L"https://cal.example.org/";
     state.collection = L"https://cal.example.org/dav/太郎/mirovel/";
     state.token = "http://radicale.org/ns/sync/abc";
     state.series = {{"a\tb\r\n%c", L"/dav/太郎/mirovel/~6109620d0a2563.ics", "\"1\"", "00ff"},
@@ -129,6 +152,7 @@ TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
     std::string text = dav::syncStateText(state);
     dav::SyncState back;
     ASSERT_TRUE(dav::parseSyncState(text, back));
+    EXPECT_EQ(back.address, state.address);
     EXPECT_EQ(back.collection, state.collection);
     EXPECT_EQ(back.token, state.token);
     ASSERT_EQ(back.series.size(), 2u);
