@@ -140,8 +140,11 @@ TEST_F(StoreSync, ACancelledSyncIsFinishedByTheNext)
 {
     auto store = openStore();
     std::string events;
-    for (int i = 0; i < 30; ++i)
-        events += vevent("e" + std::to_string(i), "予定", 1 + i % 28);
+    for (int i = 0; i < 30; ++i) {
+        std::string uid = std::to_string(i);
+        uid.insert(uid.begin(), 'e');
+        events += vevent(uid, "予定", 1 + i % 28);
+    }
     pim::ImportSummary imported;
     ASSERT_EQ(store->ImportCalendar(calendarOf(events), imported), pim::resultOk);
     int steps = 0;
