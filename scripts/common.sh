@@ -43,6 +43,7 @@ mirovel_packages=(
     "python3-dateutil:/usr/lib/python3/dist-packages/dateutil/rrule.py"
     "python3-ephem:/usr/lib/python3/dist-packages/ephem/__init__.py"
     "radicale:/usr/bin/radicale"
+    "openssl:/usr/bin/openssl"
     "locales:/usr/share/i18n/locales/ja_JP"
     "tzdata:/usr/share/zoneinfo/tzdata.zi"
     "unicode-cldr-core:/usr/share/unicode/cldr/common/supplemental/windowsZones.xml"

@@ -6,7 +6,7 @@ companion's counts. At the end both folders hold the same events and the
 server one resource per UID. Then a sync killed during a 300-event upload is
 run again (exactly 300 on each side), a sync with nothing to do sends at
 most three requests, and a wrong password, an unknown token and a stopped
-server behave.
+server, and a server whose certificate nobody signed, behave.
 
 Usage: companion_sync.py WINE-EXEC MVTOOL.EXE SCRATCH-FOLDER
 """
@@ -292,6 +292,13 @@ def main():
         result, _ = sync(wrong)
         failed_with_one_japanese_line(result, "wrong password")
         check(snapshot(wrong) == before, "a wrong password changes nothing")
+        with RadicaleServer(tls=True) as untrusted:
+            refused = make_folder("untrusted", FOLDER_B, untrusted.url)
+            before = snapshot(refused)
+            result, _ = sync(refused)
+            failed_with_one_japanese_line(result, "a certificate nobody signed")
+            check("証明書" in result.stderr.decode("utf-8"), "told it is the certificate: %r" % result.stderr)
+            check(snapshot(refused) == before, "a refused certificate changes nothing")
 
         # A sync killed during a big first upload, run again: all of it on
         # each side, once.

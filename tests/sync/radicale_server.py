@@ -15,11 +15,14 @@ The command finds the server in its environment:
     MIROVEL_CALDAV_PASSWORD  the password of both users
     MIROVEL_SILENT_URL       http://127.0.0.1:PORT/ of a socket that takes
                              connections and never answers (for time-outs)
+    MIROVEL_UNTRUSTED_URL    https://localhost:PORT/ of a second radicale whose
+                             certificate nobody signed (it must be refused)
 
 Other test scripts import RadicaleServer and use it as a context manager.
 """
 import os
 import shutil
+import ssl
 import signal
 import socket
 import subprocess
@@ -58,8 +61,11 @@ class SilentSocket:
 
 
 class RadicaleServer:
-    def __init__(self, start_timeout=20):
+    def __init__(self, start_timeout=20, tls=False):
+        """With `tls`, the server speaks https with a certificate of its own
+        for the name localhost, which no authority signed."""
         self.start_timeout = start_timeout
+        self.tls = tls
         self.process = None
         self.folder = None
 
@@ -78,23 +84,30 @@ class RadicaleServer:
             f.write("%s:%s\n%s:%s\n" % (USER, PASSWORD, USER2, PASSWORD))
         storage = os.path.join(self.folder, "storage")
         os.mkdir(storage)
+        tls = ""
+        if self.tls:
+            key, certificate = os.path.join(self.folder, "key.pem"), os.path.join(self.folder, "cert.pem")
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                            certificate, "-days", "2", "-subj", "/CN=localhost", "-addext",
+                            "subjectAltName=DNS:localhost"], check=True, capture_output=True)
+            tls = "ssl = True\ncertificate = %s\nkey = %s\n" % (certificate, key)
         # A port that was free a moment ago can be taken meanwhile: a start
         # that fails is tried again on another.
         for attempt in range(5):
             self.port = free_port()
             config = os.path.join(self.folder, "config")
             with open(config, "w") as f:
-                f.write("[server]\nhosts = 127.0.0.1:%d\n"
+                f.write("[server]\nhosts = 127.0.0.1:%d\n" % self.port + tls +
                         "[auth]\ntype = htpasswd\nhtpasswd_filename = %s\nhtpasswd_encryption = plain\ndelay = 0\n"
                         "[storage]\nfilesystem_folder = %s\n"
                         "[rights]\ntype = owner_only\n"
                         "[web]\ntype = none\n"
-                        "[logging]\nlevel = warning\nmask_passwords = True\n" % (self.port, users, storage))
+                        "[logging]\nlevel = warning\nmask_passwords = True\n" % (users, storage))
             self.log = open(os.path.join(self.folder, "server.log"), "wb")
             self.process = subprocess.Popen([RADICALE, "--config", config], stdin=subprocess.DEVNULL,
                                             stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
             if self._wait_until_up():
-                self.url = "http://127.0.0.1:%d/" % self.port
+                self.url = ("https://localhost:%d/" if self.tls else "http://127.0.0.1:%d/") % self.port
                 return
             self._stop_process()
         raise RuntimeError("radicale did not start: " + self.server_log())
@@ -105,7 +118,9 @@ class RadicaleServer:
             if self.process.poll() is not None:
                 return False
             try:
-                urllib.request.urlopen("http://127.0.0.1:%d/" % self.port, timeout=1).close()
+                context = ssl._create_unverified_context() if self.tls else None
+                urllib.request.urlopen("%s://127.0.0.1:%d/" % ("https" if self.tls else "http", self.port), timeout=1,
+                                       context=context).close()
                 return True
             except urllib.error.HTTPError:
                 return True  # it answers, if only to say who may come in
@@ -120,10 +135,10 @@ class RadicaleServer:
         except OSError:
             return ""
 
-    def environment(self, silent_url=""):
+    def environment(self, silent_url="", untrusted_url=""):
         env = dict(os.environ)
         env.update(MIROVEL_CALDAV_URL=self.url, MIROVEL_CALDAV_USER=USER, MIROVEL_CALDAV_USER2=USER2,
-                   MIROVEL_CALDAV_PASSWORD=PASSWORD, MIROVEL_SILENT_URL=silent_url)
+                   MIROVEL_CALDAV_PASSWORD=PASSWORD, MIROVEL_SILENT_URL=silent_url, MIROVEL_UNTRUSTED_URL=untrusted_url)
         return env
 
     def _stop_process(self):
@@ -175,8 +190,8 @@ def main(argv):
     if argv[:1] != ["--"] or len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    with RadicaleServer() as server, SilentSocket() as silent:
-        status = run_command(argv[1:], server.environment(silent.url), timeout)
+    with RadicaleServer() as server, RadicaleServer(tls=True) as untrusted, SilentSocket() as silent:
+        status = run_command(argv[1:], server.environment(silent.url, untrusted.url), timeout)
         if status != 0:
             print("radicale_server: the server's log:\n" + server.server_log(), file=sys.stderr)
         return status

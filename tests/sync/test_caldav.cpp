@@ -223,6 +223,8 @@ TEST(CalDavFailures, EachFailureIsToldApart)
         {"no such collection", serverUrl() + account().user + L"/nothing/", account(), DavError::notFound,
          HttpError::none},
         {"another user's", serverUrl() + L"nobody/cal/", account(), DavError::forbidden, HttpError::none},
+        // https to a server whose certificate no authority signed.
+        {"untrusted certificate", environment(L"MIROVEL_UNTRUSTED_URL"), account(), DavError::http, HttpError::tls},
     };
     for (const Case& c : cases) {
         dav::CalDavClient client(c.credentials);
