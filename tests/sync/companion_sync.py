@@ -201,6 +201,11 @@ def main():
                     return
             check(False, "the server has %s" % uid)
 
+        def server_add(name, text):
+            server.resources()
+            server.request("PUT", server.collection + name, text.encode("utf-8"),
+                           {"Content-Type": "text/calendar; charset=utf-8", "If-None-Match": "*"})
+
         def token_now(folder):
             """The folder's state takes the server's present token, so that
             its next sync does not hear of the changes made before."""
@@ -261,7 +266,11 @@ def main():
                                                          edit_subject(a, "both", "a の版 3")),
              a, "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1"),
             ("the last of it to b", None, b, "pulled=2 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
-            ("nothing left to do in a", None, a, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            # Another client's event with a rule without end, every second.
+            ("a hostile rule from the server", lambda: server_add("hostile.ics", calendar(
+                event("hostile", "20090312T000000", "毎秒", "RRULE:FREQ=SECONDLY;BYSECOND=0,1,2,3,4,5,6,7,8,9\r\n"))),
+             b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
+            ("and a", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0"),
         ]
         for what, change, folder, expected in steps:
             if change:
@@ -272,6 +281,10 @@ def main():
                   "%s (%s): %r, expected %r %r" % (what, os.path.basename(folder), last, expected,
                                                    result.stderr.decode("utf-8", "replace")))
 
+        for folder in (a, b):
+            result = run("month", "2009-03", "--dir", folder)
+            check(result.returncode == 0 and "毎秒" in result.stdout.decode("utf-8"),
+                  "the month with the hostile rule reads: %r" % result.stderr)
         in_a, in_b = summaries(a), summaries(b)
         check(in_a == in_b, "both folders hold the same events:\n%s\n%s" % (in_a, in_b))
         copies = sorted(uid for uid in in_a if "-conflict-" in uid)
