@@ -17,6 +17,9 @@ The command finds the server in its environment:
                              connections and never answers (for time-outs)
     MIROVEL_UNTRUSTED_URL    https://localhost:PORT/ of a second radicale whose
                              certificate nobody signed (it must be refused)
+    MIROVEL_BROKEN_URL       http://127.0.0.1:PORT/ of a server that answers
+                             /trickle one byte at a time, /away with a redirect
+                             to another server and /loop with one to itself
 
 Other test scripts import RadicaleServer and use it as a context manager.
 """
@@ -25,6 +28,8 @@ import shutil
 import ssl
 import signal
 import socket
+import socketserver
+import threading
 import subprocess
 import sys
 import tempfile
@@ -58,6 +63,49 @@ class SilentSocket:
 
     def __exit__(self, *exc):
         self.socket.close()
+
+
+class BrokenServer:
+    """A server that answers badly on purpose, each connection on a thread
+    of its own."""
+
+    class Handler(socketserver.BaseRequestHandler):
+        def handle(self):
+            self.request.settimeout(60)
+            try:
+                head = b""
+                while b"\r\n\r\n" not in head and len(head) < 65536:
+                    data = self.request.recv(4096)
+                    if not data:
+                        return
+                    head += data
+                path = head.split(b" ", 2)[1].decode("ascii", "replace") if head.count(b" ") >= 2 else "/"
+                if path.startswith("/trickle"):
+                    self.request.sendall(b"HTTP/1.1 207 Multi-Status\r\nContent-Length: 1000000\r\n\r\n")
+                    for _ in range(600):
+                        self.request.sendall(b" ")
+                        time.sleep(0.1)
+                elif path.startswith("/away"):
+                    self.redirect("http://127.0.0.2:%d/" % self.server.server_address[1])
+                else:
+                    self.redirect("/loop")
+            except OSError:
+                pass  # the client gave up, as it should
+
+        def redirect(self, location):
+            self.request.sendall(("HTTP/1.1 302 Found\r\nLocation: %s\r\nContent-Length: 0\r\n\r\n" % location)
+                                 .encode("ascii"))
+
+    def __enter__(self):
+        socketserver.ThreadingTCPServer.daemon_threads = True
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), self.Handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 class RadicaleServer:
@@ -135,10 +183,11 @@ class RadicaleServer:
         except OSError:
             return ""
 
-    def environment(self, silent_url="", untrusted_url=""):
+    def environment(self, silent_url="", untrusted_url="", broken_url=""):
         env = dict(os.environ)
         env.update(MIROVEL_CALDAV_URL=self.url, MIROVEL_CALDAV_USER=USER, MIROVEL_CALDAV_USER2=USER2,
-                   MIROVEL_CALDAV_PASSWORD=PASSWORD, MIROVEL_SILENT_URL=silent_url, MIROVEL_UNTRUSTED_URL=untrusted_url)
+                   MIROVEL_CALDAV_PASSWORD=PASSWORD, MIROVEL_SILENT_URL=silent_url, MIROVEL_UNTRUSTED_URL=untrusted_url,
+                   MIROVEL_BROKEN_URL=broken_url)
         return env
 
     def _stop_process(self):
@@ -190,8 +239,9 @@ def main(argv):
     if argv[:1] != ["--"] or len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    with RadicaleServer() as server, RadicaleServer(tls=True) as untrusted, SilentSocket() as silent:
-        status = run_command(argv[1:], server.environment(silent.url, untrusted.url), timeout)
+    with RadicaleServer() as server, RadicaleServer(tls=True) as untrusted, SilentSocket() as silent, \
+            BrokenServer() as broken:
+        status = run_command(argv[1:], server.environment(silent.url, untrusted.url, broken.url), timeout)
         if status != 0:
             print("radicale_server: the server's log:\n" + server.server_log(), file=sys.stderr)
         return status

@@ -248,4 +248,33 @@ TEST(CalDavFailures, AServerThatNeverAnswersTimesOut)
     EXPECT_LT(seconds, 20.0);
 }
 
+TEST(CalDavFailures, AServerThatTricklesTimesOutAndRedirectsStayBounded)
+{
+    dav::HttpOptions options;
+    options.stepTimeoutMs = 1000;
+    options.totalTimeoutMs = 3000;
+    const std::wstring broken = environment(L"MIROVEL_BROKEN_URL");
+    struct Case {
+        const char* what;
+        std::wstring address;
+        HttpError http;
+    };
+    // Each byte comes within the step's time-out: only the whole request's ends it.
+    const Case cases[] = {
+        {"one byte at a time", broken + L"trickle/", HttpError::timedOut},
+        {"to another server", broken + L"away/", HttpError::redirects},
+        {"round and round", broken + L"loop/", HttpError::redirects},
+    };
+    for (const Case& c : cases) {
+        dav::CalDavClient client(account(), options);
+        dav::Url found;
+        auto start = std::chrono::steady_clock::now();
+        dav::DavStatus status = client.findCalendar(c.address, found);
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(status.error, DavError::http) << c.what;
+        EXPECT_EQ(status.http, c.http) << c.what << " " << status.systemError;
+        EXPECT_LT(seconds, 20.0) << c.what;
+    }
+}
+
 } // namespace
