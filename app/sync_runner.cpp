@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+SyncFunction syncFunction = dav::syncStore;
+
 namespace {
 
 // Posted by the sync's thread to the runner's message window.
@@ -77,7 +79,7 @@ void runJob(SyncJob& job)
                 PostMessageW(notify, progressMessage, static_cast<WPARAM>(done), static_cast<LPARAM>(total));
             };
             control.cancelled = [&job] { return job.cancel.load(); };
-            job.outcome = dav::syncStore(client, job.address, *store, job.stateFile, control);
+            job.outcome = syncFunction(client, job.address, *store, job.stateFile, control);
             store->Logoff();
         }
     } catch (const std::bad_alloc&) {
@@ -106,9 +108,19 @@ void showProgressNumbers()
 {
     if (!syncProgress)
         return;
+    // Until the sync knows how much it has to do, the bar only shows that
+    // it is at work.
     HWND bar = GetDlgItem(syncProgress, IDC_SYNC_PROGRESS_BAR);
-    SendMessageW(bar, PBM_SETRANGE32, 0, syncTotal > 0 ? syncTotal : 1);
-    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(syncTotal > 0 ? syncDone : 0), 0);
+    const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
+    const bool marquee = syncTotal <= 0;
+    if (((style & PBS_MARQUEE) != 0) != marquee) {
+        SetWindowLongPtrW(bar, GWL_STYLE, marquee ? style | PBS_MARQUEE : style & ~LONG_PTR(PBS_MARQUEE));
+        SendMessageW(bar, PBM_SETMARQUEE, marquee, 30);
+    }
+    if (!marquee) {
+        SendMessageW(bar, PBM_SETRANGE32, 0, syncTotal);
+        SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(syncDone), 0);
+    }
     if (runningSync && runningSync->cancel)
         return;
     std::wstring text = L"同期しています…";

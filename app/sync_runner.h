@@ -35,5 +35,11 @@ UINT syncFinishedMessage();
 // What a person sees of a sync and what it ended with, for the tests.
 HWND syncProgressWindow();
 const dav::SyncOutcome& lastSyncOutcome();
+// The call that syncs, on the sync's thread: dav::syncStore, or a test's own.
+using SyncFunction = dav::SyncOutcome (*)(dav::CalDavClient& client, const std::wstring& address,
+                                          pim::Application& store, const std::filesystem::path& stateFile,
+                                          const dav::SyncControl& control);
+extern SyncFunction syncFunction;
+
 // How long a sync runs before its progress window shows.
 const UINT syncProgressDelayMs = 1000;

@@ -76,8 +76,7 @@ public:
                   if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
                       ++unanswered_;
                   else
-                      milliseconds_.push_back(
-                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+                      record(sent);
                   Sleep(100);
               }
           })
@@ -92,6 +91,8 @@ public:
             thread_.join();
     }
     int unanswered() const { return unanswered_; }
+    // The round trips over 100 ms, with when they were sent.
+    const std::string& slowOnes() const { return slow_; }
     std::vector<double> sorted() const
     {
         std::vector<double> times = milliseconds_;
@@ -100,6 +101,21 @@ public:
     }
 
 private:
+    void record(std::chrono::steady_clock::time_point sent)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - sent).count();
+        milliseconds_.push_back(ms);
+        if (ms > 100) {
+            char line[64];
+            std::snprintf(line, sizeof line, " %.0f ms at %.1f s", ms,
+                          std::chrono::duration<double>(sent - begun_).count());
+            slow_ += line;
+        }
+    }
+
+    const std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
+    std::string slow_;
     std::atomic<bool> stop_{false};
     std::atomic<int> unanswered_{0};
     std::vector<double> milliseconds_;
@@ -229,10 +245,8 @@ TEST_F(SyncRunnerTest, ASyncFromTheMenuShowsTheServersEventInTheMonth)
 }
 
 // A long first upload: the window answers another thread's messages all the
-// while, the progress window shows after a second (not before), and its
-// "中止" ends the sync between two requests, with no error box; the next
-// sync finishes the job.
-TEST_F(SyncRunnerTest, TheWindowAnswersDuringALongSyncAndItsProgressWindowCancelsIt)
+// while, and the progress window shows; the sync completes.
+TEST_F(SyncRunnerTest, TheWindowAnswersDuringALongFirstUpload)
 {
     const int eventCount = 300;
     startWithAccount();
@@ -248,38 +262,111 @@ TEST_F(SyncRunnerTest, TheWindowAnswersDuringALongSyncAndItsProgressWindowCancel
     double progressAfter = -1;
     ResponsivenessProbe probe(mainWindow);
     command(IDM_SYNC);
-    bool cancelPressed = false;
-    ASSERT_TRUE(runUntilSyncEnds(120, [&] {
-        HWND progress = syncProgressWindow();
-        if (progress && progressAfter < 0)
+    ASSERT_TRUE(runUntilSyncEnds(240, [&] {
+        if (syncProgressWindow() && progressAfter < 0)
             progressAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        // Pressed once the upload is well under way.
-        if (progress && !cancelPressed && std::chrono::steady_clock::now() - started > std::chrono::seconds(3)) {
-            PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
-            cancelPressed = true;
-        }
     }));
     probe.finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
+    EXPECT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
+    EXPECT_EQ(serverCount(), static_cast<size_t>(eventCount));
     EXPECT_GE(progressAfter, 0.9);
-    EXPECT_TRUE(cancelPressed);
-    EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled);
-    EXPECT_LT(lastSyncOutcome().counts.pushed, eventCount);
     EXPECT_EQ(syncProgressWindow(), nullptr);
     EXPECT_TRUE(boxesShown.empty());
     EXPECT_EQ(probe.unanswered(), 0);
     const std::vector<double> times = probe.sorted();
     ASSERT_FALSE(times.empty());
-    std::printf("window round trips during the sync: %zu, median %.1f ms, max %.1f ms\n", times.size(),
-                times[times.size() / 2], times.back());
-    const size_t afterCancel = serverCount();
-    EXPECT_LT(afterCancel, static_cast<size_t>(eventCount));
+    std::printf("sync of %d events: %.1f s; progress window after %.2f s; window round trips %zu, median %.1f ms, "
+                "second largest %.1f ms, max %.1f ms; over 100 ms:%s\n",
+                eventCount, seconds, progressAfter, times.size(), times[times.size() / 2],
+                times.size() > 1 ? times[times.size() - 2] : 0.0, times.back(), probe.slowOnes().c_str());
+}
 
-    ASSERT_EQ(startSync(mainWindow), SyncStart::started);
-    ASSERT_TRUE(runUntilSyncEnds(240));
-    EXPECT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
-    EXPECT_EQ(serverCount(), static_cast<size_t>(eventCount));
+// A sync of the test's own, standing in for a long one: a request every
+// 20 ms, each told as progress, an event put in the store every tenth, and
+// "cancelled" asked between requests.
+const int fakeRequests = 1500;
+
+dav::SyncOutcome slowSync(dav::CalDavClient&, const std::wstring&, pim::Application& store,
+                          const std::filesystem::path&, const dav::SyncControl& control)
+{
+    dav::SyncOutcome outcome;
+    for (int i = 0; i < fakeRequests; ++i) {
+        if (control.cancelled && control.cancelled()) {
+            outcome.failure = dav::SyncFailure::cancelled;
+            return outcome;
+        }
+        if (i % 10 == 0) {
+            pim::ImportSummary summary;
+            if (store.ImportCalendar(calendar(event("slow-" + std::to_string(i) + "@test", "20090320", "遅い同期",
+                                                    "CATEGORIES:遅い\r\n")),
+                                     summary) < 0) {
+                outcome.failure = dav::SyncFailure::storeWrite;
+                return outcome;
+            }
+            outcome.categories = {L"遅い"};
+            ++outcome.counts.pulled;
+        }
+        if (control.progress)
+            control.progress(i, fakeRequests);
+        Sleep(20);
+    }
+    return outcome;
+}
+
+class SlowSyncTest : public SyncRunnerTest {
+protected:
+    void SetUp() override
+    {
+        SyncRunnerTest::SetUp();
+        syncFunction = slowSync;
+    }
+    void TearDown() override
+    {
+        SyncRunnerTest::TearDown();
+        syncFunction = dav::syncStore;
+    }
+};
+
+// The progress window: not in the first second, then over the month with
+// the sync's progress; its "中止" ends the sync between two requests with no
+// error box, and what the sync did before shows in the month and the
+// category database.
+TEST_F(SlowSyncTest, TheProgressWindowShowsAfterASecondAndCancelsTheSync)
+{
+    startWithAccount();
+    const auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    command(IDM_SYNC);
+    double progressAfter = -1;
+    int barPosition = -1;
+    std::wstring text;
+    ASSERT_TRUE(runUntilSyncEnds(60, [&] {
+        HWND progress = syncProgressWindow();
+        if (progress && progressAfter < 0)
+            progressAfter = elapsed();
+        if (progress && barPosition < 0 && elapsed() > 2.5) {
+            barPosition = static_cast<int>(SendDlgItemMessageW(progress, IDC_SYNC_PROGRESS_BAR, PBM_GETPOS, 0, 0));
+            wchar_t shown[64] = {};
+            GetDlgItemTextW(progress, IDC_SYNC_PROGRESS_TEXT, shown, 64);
+            text = shown;
+            PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
+        }
+    }));
+    EXPECT_GE(progressAfter, 0.9);
+    EXPECT_LT(elapsed(), 10.0) << "the cancel was not taken";
+    EXPECT_GT(barPosition, 0);
+    EXPECT_LT(barPosition, fakeRequests);
+    EXPECT_EQ(text.rfind(L"同期しています…", 0), 0u) << toUtf8(text);
+    EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled);
+    EXPECT_EQ(syncProgressWindow(), nullptr);
+    EXPECT_TRUE(boxesShown.empty());
+    EXPECT_EQ(subjectsOn(20).rfind(L"遅い同期;", 0), 0u);
+    std::vector<CategoryRecord> categories;
+    ASSERT_TRUE(readCategoryDatabase(categories));
+    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(), [](const CategoryRecord& c) { return c.name == L"遅い"; }));
 }
 
 // A refused password: the error box says so in the program's words, without
@@ -321,16 +408,12 @@ TEST_F(SyncRunnerTest, WithoutAnAccountTheMenuSaysWhereToSetIt)
 
 // Closing the program during a sync cancels it and waits for its thread:
 // the program ends, and the calendar file is whole.
-TEST_F(SyncRunnerTest, ClosingDuringASyncEndsItAndLeavesTheStoreWhole)
+TEST_F(SlowSyncTest, ClosingDuringASyncEndsItAndLeavesTheStoreWhole)
 {
     startWithAccount();
-    std::string events;
-    for (int i = 0; i < 200; ++i)
-        events += event("close-" + std::to_string(i) + "@test", "20090305", "閉じる " + std::to_string(i));
-    importIntoStore(events);
+    importIntoStore(event("close-1@test", "20090305", "閉じる"));
     command(IDM_SYNC);
-    ASSERT_TRUE(runUntilSyncEnds(1));  // still running a second in
-    ASSERT_TRUE(syncRunning());
+    ASSERT_FALSE(runUntilSyncEnds(1));  // still running a second in
     SendMessageW(mainWindow, WM_CLOSE, 0, 0);
     pump();
     const auto closing = std::chrono::steady_clock::now();
@@ -346,5 +429,6 @@ TEST_F(SyncRunnerTest, ClosingDuringASyncEndsItAndLeavesTheStoreWhole)
     ASSERT_GE(pim::createApplication(options, store), 0);
     std::string text;
     ASSERT_GE(store->ExportCalendar(text), 0);
-    EXPECT_NE(text.find("close-199@test"), std::string::npos);
+    EXPECT_NE(text.find("close-1@test"), std::string::npos);
+    EXPECT_NE(text.find("slow-0@test"), std::string::npos);
 }
