@@ -167,16 +167,19 @@ void showProgressWindow()
     KillTimer(syncRunnerWindow, progressTimer);
     if (!runningSync || syncProgress)
         return;
-    HWND owner = visibleOwner();
+    // Owned by the program's window rather than a dialog over it (the
+    // settings sheet), so that it outlives that dialog.
+    HWND over = visibleOwner();
+    HWND owner = over ? GetAncestor(over, GA_ROOTOWNER) : nullptr;
     syncProgress = CreateDialogParamW(programInstance(), MAKEINTRESOURCEW(IDD_SYNC_PROGRESS), owner, progressProc, 0);
     if (!syncProgress)
         return;
-    RECT over{}, own{};
-    GetWindowRect(owner, &over);
+    RECT area{}, own{};
+    GetWindowRect(over ? over : owner, &area);
     GetWindowRect(syncProgress, &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
-    SetWindowPos(syncProgress, nullptr, over.left + (over.right - over.left - width) / 2,
-                 over.top + (over.bottom - over.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(syncProgress, HWND_TOP, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     showProgressNumbers();
     ShowWindow(syncProgress, SW_SHOWNA);
     UpdateWindow(syncProgress);

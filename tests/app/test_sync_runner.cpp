@@ -7,9 +7,12 @@
 #include "base/utf8.h"
 #include "platform/pim_volume.h"
 #include "settings/account_password.h"
+#include "settings/settings_file.h"
 #include "store/poom_session.h"
 #include "sync/caldav_client.h"
 #include "tests/app/app_fixture.h"
+
+#include <objbase.h>
 
 #include <algorithm>
 #include <atomic>
@@ -431,4 +434,39 @@ TEST_F(SlowSyncTest, ClosingDuringASyncEndsItAndLeavesTheStoreWhole)
     ASSERT_GE(store->ExportCalendar(text), 0);
     EXPECT_NE(text.find("close-1@test"), std::string::npos);
     EXPECT_NE(text.find("slow-0@test"), std::string::npos);
+}
+
+// With 起動時に同期する on and an account, a sync starts once the message
+// loop runs, the month already on the screen; with it off, none starts.
+TEST_F(SlowSyncTest, TheStartUpSyncBeginsOnceTheWindowShowsWhenItIsOn)
+{
+    // The settings file is read through the platform's XML DOM, as the
+    // program reads it once COM is up.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    for (BYTE atStart : {0, 1}) {
+        SCOPED_TRACE(atStart);
+        setDefaultSettings();
+        Settings.SyncUrl = address;
+        Settings.SyncUser = environment(L"MIROVEL_CALDAV_USER");
+        Settings.SyncAtStart = atStart;
+        ASSERT_TRUE(saveSettings());
+        folder.makeFolder(L"pim");
+        ASSERT_TRUE(storeAccountPassword(folder.file(L"pim\\"), environment(L"MIROVEL_CALDAV_PASSWORD")));
+        ASSERT_TRUE(start());
+        EXPECT_FALSE(syncRunning());
+        pump();
+        EXPECT_EQ(syncRunning(), atStart == 1);
+        EXPECT_TRUE(IsWindowVisible(mainWindow));
+        DestroyWindow(mainWindow);
+        pump();
+        shutDown();
+        UnregisterClassW(L"MIROVELE", GetModuleHandleW(nullptr));
+        mainWindow = nullptr;
+        EXPECT_FALSE(syncRunning());
+        if (atStart) {
+            EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled);
+        }
+    }
+    EXPECT_TRUE(boxesShown.empty());
+    CoUninitialize();
 }
