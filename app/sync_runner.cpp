@@ -144,7 +144,9 @@ INT_PTR CALLBACK progressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
-        return TRUE;
+        // The keys stay where the person is (the month, or the settings
+        // sheet's soft keys): the window only shows how far the sync is.
+        return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL)
             cancelFromProgress();
@@ -171,6 +173,7 @@ void showProgressWindow()
     // settings sheet), so that it outlives that dialog.
     HWND over = visibleOwner();
     HWND owner = over ? GetAncestor(over, GA_ROOTOWNER) : nullptr;
+    HWND focus = GetFocus();
     syncProgress = CreateDialogParamW(programInstance(), MAKEINTRESOURCEW(IDD_SYNC_PROGRESS), owner, progressProc, 0);
     if (!syncProgress)
         return;
@@ -183,6 +186,8 @@ void showProgressWindow()
     showProgressNumbers();
     ShowWindow(syncProgress, SW_SHOWNA);
     UpdateWindow(syncProgress);
+    if (focus && GetFocus() != focus)
+        SetFocus(focus);
 }
 
 BOOL CALLBACK tellWindow(HWND window, LPARAM)

@@ -333,12 +333,14 @@ protected:
 };
 
 // The progress window: not in the first second, then over the month with
-// the sync's progress; its "中止" ends the sync between two requests with no
+// the sync's progress, the keys left where they were; its "中止" ends the sync between two requests with no
 // error box, and what the sync did before shows in the month and the
 // category database.
 TEST_F(SlowSyncTest, TheProgressWindowShowsAfterASecondAndCancelsTheSync)
 {
     startWithAccount();
+    SetFocus(mainWindow);
+    HWND focusBefore = GetFocus(), focusWithProgress = nullptr;
     const auto started = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     command(IDM_SYNC);
@@ -347,8 +349,10 @@ TEST_F(SlowSyncTest, TheProgressWindowShowsAfterASecondAndCancelsTheSync)
     std::wstring text;
     ASSERT_TRUE(runUntilSyncEnds(60, [&] {
         HWND progress = syncProgressWindow();
-        if (progress && progressAfter < 0)
+        if (progress && progressAfter < 0) {
             progressAfter = elapsed();
+            focusWithProgress = GetFocus();
+        }
         if (progress && barPosition < 0 && elapsed() > 2.5) {
             barPosition = static_cast<int>(SendDlgItemMessageW(progress, IDC_SYNC_PROGRESS_BAR, PBM_GETPOS, 0, 0));
             wchar_t shown[64] = {};
@@ -359,6 +363,7 @@ TEST_F(SlowSyncTest, TheProgressWindowShowsAfterASecondAndCancelsTheSync)
         }
     }));
     EXPECT_GE(progressAfter, 0.9);
+    EXPECT_EQ(focusWithProgress, focusBefore) << "the progress window took the keys";
     EXPECT_LT(elapsed(), 10.0) << "the cancel was not taken";
     EXPECT_GT(barPosition, 0);
     EXPECT_LT(barPosition, fakeRequests);
