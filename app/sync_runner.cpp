@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <memory>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -82,9 +81,9 @@ void runJob(SyncJob& job)
             job.outcome = syncFunction(client, job.address, *store, job.stateFile, control);
             store->Logoff();
         }
-    } catch (const std::bad_alloc&) {
-        job.outOfMemory = true;
     } catch (...) {
+        // Nothing may leave the thread: what the sync could not finish
+        // (memory ran out) ends it, the store whole.
         job.outOfMemory = true;
     }
     wipe(job.credentials.password);
@@ -125,8 +124,13 @@ void showProgressNumbers()
         return;
     std::wstring text = L"同期しています…";
     if (syncTotal > 0)
-        text += L" (" + std::to_wstring(syncDone) + L" / " + std::to_wstring(syncTotal) + L")";
-    SetDlgItemTextW(syncProgress, IDC_SYNC_PROGRESS_TEXT, text.c_str());
+        text += L" " + std::to_wstring(syncDone) + L"/" + std::to_wstring(syncTotal);
+    // Set only when it changes: a request is a few milliseconds, and the
+    // text redrawn each time would flicker.
+    wchar_t shown[64] = {};
+    GetDlgItemTextW(syncProgress, IDC_SYNC_PROGRESS_TEXT, shown, 64);
+    if (text != shown)
+        SetDlgItemTextW(syncProgress, IDC_SYNC_PROGRESS_TEXT, text.c_str());
 }
 
 void cancelFromProgress()
