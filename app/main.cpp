@@ -4,7 +4,9 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
+#include "app/sync_runner.h"
 #include "base/clock.h"
+#include "dialogs/sync_page.h"
 #include "calendar/month_grid.h"
 #include "platform/appointment_screens/appointment_screens.h"
 #include "platform/shell/aygshell.h"
@@ -12,6 +14,7 @@
 #include "render/image_lists.h"
 #include "render/month_paint.h"
 #include "res/resource.h"
+#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "store/data_sources.h"
 #include "store/month_query.h"
@@ -102,11 +105,16 @@ bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedu
     }
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
+    setSyncNowHandler(syncFromMenu);
+    // The start-up sync begins once the loop runs, the month on the screen.
+    if (Settings.SyncAtStart && !Settings.SyncUrl.empty())
+        PostMessageW(mainWindow, WM_COMMAND, IDM_SYNC, 0);
     return true;
 }
 
 void shutDown()
 {
+    stopSync();
     closeDataSources();
 }
 

@@ -4,6 +4,7 @@
 #include "app/day_list.h"
 #include "app/jump_dialog.h"
 #include "app/navigation.h"
+#include "app/sync_runner.h"
 #include "base/handles.h"
 #include "base/japanese_eras.h"
 #include "calendar/dates.h"
@@ -314,6 +315,9 @@ bool onCommand(HWND window, UINT command)
     case IDM_SETTINGS:
         openSettings(window);
         return true;
+    case IDM_SYNC:
+        syncFromMenu(window);
+        return true;
     case IDM_EXIT:
         SendMessageW(window, WM_CLOSE, 0, 0);
         return true;
@@ -386,6 +390,13 @@ namespace {
 
 LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A sync changed the store: the month shows it, unless the week view
+    // stands in front (it refreshes the month itself).
+    if (message == syncFinishedMessage()) {
+        if (IsWindowVisible(window))
+            afterStoreCommand(window);
+        return 0;
+    }
     switch (message) {
     case WM_CREATE:
         mainWindow = window;
@@ -411,6 +422,7 @@ LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_INITMENUPOPUP:
         updateUndoCommands(reinterpret_cast<HMENU>(wParam));
+        updateSyncCommand(reinterpret_cast<HMENU>(wParam));
         return 0;
     case WM_KEYDOWN:
         onKeyDown(window, static_cast<UINT>(wParam));

@@ -3,6 +3,7 @@
 #include "dialogs/behaviour_page.h"
 #include "dialogs/category_page.h"
 #include "dialogs/colour_pages.h"
+#include "dialogs/sync_page.h"
 #include "dialogs/working_copy.h"
 #include "platform/shell/aygshell.h"
 #include "platform/shell/property_sheet.h"
@@ -20,6 +21,9 @@ const int sheetVersion = 0x020E;
 
 const wchar_t saveFailedMessage[] =
     L"設定ファイルを保存できませんでした。変更した設定は、プログラムを終了するまで有効です。";
+
+const wchar_t passwordFailedMessage[] =
+    L"同期のパスワードを保存できませんでした。設定の「同期」でもう一度入力してください。";
 
 // The program's instance and the soft keys' menu while the sheet runs.
 HINSTANCE sheetInstance = nullptr;
@@ -41,9 +45,10 @@ const PageKind pageKinds[] = {
     {L"背景色", IDD_BACKGROUND_PAGE, backgroundPageProc},
     {L"文字色", IDD_TEXT_COLOUR_PAGE, textColourPageProc},
     {L"カテゴリ色", IDD_CATEGORY_PAGE, categoryPageProc},
+    {L"同期", IDD_SYNC_PAGE, syncPageProc},
     {L"About", IDD_ABOUT_PAGE, aboutPageProc},
 };
-const int pageCount = 5;
+const int pageCount = 6;
 
 // Runs the sheet; false when it could not be made, which counts as Cancel.
 bool runSheet(HWND parent, HINSTANCE instance)
@@ -117,12 +122,15 @@ void openSettingsSheet(HWND parent, HINSTANCE instance)
     runSheet(parent, instance);
     if (settingsChanged) {
         commitSettingsEdit();
+        const bool accountStored = commitAccountEdit();
         const bool coloursWritten = writeCategoryColours();
         const bool settingsWritten = saveSettings();
         buildBackgrounds(parent);
         settingsChanged = false;
         if (!coloursWritten || !settingsWritten)
             MessageBoxW(parent, saveFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        if (!accountStored)
+            MessageBoxW(parent, passwordFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
     }
     endSettingsEdit();
     if (sheetMenu)

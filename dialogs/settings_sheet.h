@@ -1,7 +1,8 @@
-// The settings sheet, 設定: five pages over a working copy of the settings
+// The settings sheet, 設定: six pages over a working copy of the settings
 // and the category colours. OK with a changed value stores the copy, writes
 // both settings files and rebuilds the backgrounds; anything else changes
-// nothing. The caller repaints its view afterwards either way.
+// nothing, but for the sync account that "今すぐ同期" has already stored.
+// The caller repaints its view afterwards either way.
 #pragma once
 
 #include <windows.h>

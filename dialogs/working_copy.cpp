@@ -1,10 +1,16 @@
 #include "dialogs/working_copy.h"
 
+#include "platform/pim_volume.h"
+#include "settings/account_password.h"
+
+#include <windows.h>
+
 #include <new>
 
 SettingsRecord workingSettings{};
 std::deque<CategoryColour> workingCategoryColours;
 bool settingsChanged = false;
+PasswordEdit workingPassword;
 
 namespace {
 
@@ -19,8 +25,14 @@ constexpr COLORREF SettingsRecord::*committedColours[] = {
 constexpr BYTE SettingsRecord::*committedNumbers[] = {
     &SettingsRecord::FirstDayWeek, &SettingsRecord::BarStartTime, &SettingsRecord::BarEndTime,
     &SettingsRecord::ShowRokuyo,
-    &SettingsRecord::YMHeadEra,
+    &SettingsRecord::YMHeadEra,    &SettingsRecord::SyncAtStart,
 };
+
+void wipe(std::wstring& text)
+{
+    SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+    text.clear();
+}
 
 } // namespace
 
@@ -51,8 +63,25 @@ void commitSettingsEdit()
     }
 }
 
+bool commitAccountEdit()
+{
+    Settings.SyncUrl = workingSettings.SyncUrl;
+    Settings.SyncUser = Settings.SyncUrl.empty() ? std::wstring() : workingSettings.SyncUser;
+    bool stored = true;
+    const std::wstring folder = pimFolderPath();
+    if (Settings.SyncUrl.empty() || (workingPassword.typed && workingPassword.text.empty()))
+        stored = removeAccountPassword(folder);
+    else if (workingPassword.typed)
+        stored = storeAccountPassword(folder, workingPassword.text);
+    wipe(workingPassword.text);
+    workingPassword.typed = false;
+    return stored;
+}
+
 void endSettingsEdit()
 {
+    wipe(workingPassword.text);
+    workingPassword.typed = false;
     workingSettings = SettingsRecord{};
     workingCategoryColours.clear();
 }

@@ -58,6 +58,7 @@
 #define IDM_JUMP_DATE               32831
 #define IDM_UNDO                    32832  // 元に戻す (Ctrl+Z)
 #define IDM_REDO                    32833  // やり直し (Ctrl+Y)
+#define IDM_SYNC                    32834  // 同期
 
 // Commands: the day pop-up
 #define IDM_POP_PASTE               32812
@@ -78,6 +79,8 @@
 #define IDD_CATEGORY_PAGE           141  // settings: カテゴリ色
 #define IDD_JUMP_TO_DATE            142  // 指定日へジャンプ
 #define IDD_RECURRING_DELETE        143  // 繰返し予定の削除確認
+#define IDD_SYNC_PAGE               144  // settings: 同期
+#define IDD_SYNC_PROGRESS           145  // 同期しています… with 中止
 
 // The settings sheet's keys
 #define IDM_SHEET_OK                1    // OK
@@ -111,6 +114,17 @@
 #define IDC_BAR_END                 1032
 #define IDC_SHOW_ROKUYO             1070  // 六曜を表示する
 #define IDC_HEADING_YEARS           1080  // 西暦 | 和暦
+
+// Controls of the sync page
+#define IDC_SYNC_URL                1082
+#define IDC_SYNC_USER               1083
+#define IDC_SYNC_PASSWORD           1084  // shown as dots
+#define IDC_SYNC_AT_START           1085  // 起動時に同期する
+#define IDC_SYNC_NOW                1086  // 今すぐ同期
+
+// Controls of the sync's progress window (its button is IDCANCEL "中止")
+#define IDC_SYNC_PROGRESS_BAR       1087
+#define IDC_SYNC_PROGRESS_TEXT      1088
 
 // Buttons "変更" of the background page (1033-1039) and of the text colour
 // page (1040-1045, 1061), one per row; the rows' swatches (1047-1059, 1062)

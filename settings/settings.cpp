@@ -37,6 +37,7 @@ SettingsRecord defaultSettings()
     record.BaseFontName = L"Tahoma";
     record.ShowRokuyo = 0;
     record.YMHeadEra = 0;
+    record.SyncAtStart = 0;
     return record;
 }
 

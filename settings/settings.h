@@ -47,6 +47,8 @@ struct SettingsRecord {
     // account_password.h).
     std::wstring SyncUrl;
     std::wstring SyncUser;
+    // 1: a sync starts once the month shows at start-up (with an account).
+    BYTE SyncAtStart;
 
     bool operator==(const SettingsRecord&) const = default;
 };

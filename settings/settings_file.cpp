@@ -84,6 +84,7 @@ void readMode(IXMLDOMNamedNodeMap* attributes)
     if (attributeText(attributes, eraYearsKey.key, value))
         if (std::optional<BYTE> number = numberValue(value, eraYearsKey))
             Settings.YMHeadEra = *number;
+    readNumber(attributes, syncAtStartKey);
 }
 
 void readAccount(IXMLDOMNamedNodeMap* attributes)
@@ -195,6 +196,8 @@ SettingsRecord writableSettings()
         record.ShowRokuyo = defaults.ShowRokuyo;
     if (!numberFits(eraYearsKey, record.YMHeadEra))
         record.YMHeadEra = defaults.YMHeadEra;
+    if (!numberFits(syncAtStartKey, record.SyncAtStart))
+        record.SyncAtStart = defaults.SyncAtStart;
     if (record.SyncUrl.empty() || !accountTextValid(record.SyncUrl) || !accountTextValid(record.SyncUser)) {
         record.SyncUrl.clear();
         record.SyncUser.clear();
@@ -273,6 +276,8 @@ bool saveSettings()
         text += line(L"    %ls =\"%d\"\r\n", rokuyoKey.key, record.ShowRokuyo);
     if (record.YMHeadEra != defaultSettings().YMHeadEra)
         text += line(L"    %ls =\"%d\"\r\n", eraYearsKey.key, record.YMHeadEra);
+    if (record.SyncAtStart != defaultSettings().SyncAtStart)
+        text += line(L"    %ls =\"%d\"\r\n", syncAtStartKey.key, record.SyncAtStart);
     text += line(L"    %ls =\"%ls\" />\r\n", faceNameKey, escapedAttribute(record.BaseFontName).c_str());
     if (!record.SyncUrl.empty()) {
         // Not through line(): an account text may be longer than its buffer.

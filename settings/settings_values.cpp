@@ -32,6 +32,7 @@ const wchar_t faceNameKey[] = L"BaseFontName";
 
 const NumberKey rokuyoKey = {L"Rokuyo", &SettingsRecord::ShowRokuyo, 0, 1};
 const NumberKey eraYearsKey = {L"YMHeadEra", &SettingsRecord::YMHeadEra, 0, 1};
+const NumberKey syncAtStartKey = {L"SyncAtStart", &SettingsRecord::SyncAtStart, 0, 1};
 
 namespace {
 

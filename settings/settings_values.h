@@ -40,6 +40,10 @@ extern const NumberKey rokuyoKey;
 // older readers pass over the key.
 extern const NumberKey eraYearsKey;  // "YMHeadEra", 0 or 1
 
+// Syncing once at start-up: written after the era years only when it is on,
+// for the same reason.
+extern const NumberKey syncAtStartKey;  // "SyncAtStart", 0 or 1
+
 // "r,g,b": blanks skipped, three components of at most four characters, each
 // read as a signed decimal up to its first non-digit (nothing is 0), then 0
 // when it is 256 or more and otherwise its lowest eight bits; a fourth

@@ -8,10 +8,7 @@
 PoomSession poomSession;
 pim::StoreOptions poomStoreOptions;
 
-namespace {
-
-// pim\calendar.ics beside the executable, unless the options name a file.
-std::filesystem::path calendarFile()
+std::filesystem::path poomCalendarFile()
 {
     if (!poomStoreOptions.calendarFile.empty())
         return poomStoreOptions.calendarFile;
@@ -21,12 +18,10 @@ std::filesystem::path calendarFile()
     return pim::calendarFileIn(program.parent_path());
 }
 
-} // namespace
-
 int openPoomSession(void* ownerWindow)
 {
     pim::StoreOptions options = poomStoreOptions;
-    options.calendarFile = calendarFile();
+    options.calendarFile = poomCalendarFile();
     if (pim::createApplication(options, poomSession.application) < 0)
         return IDS_POOM_INIT_FAILED;
     if (poomSession.application->Logon(ownerWindow) < 0)

@@ -21,6 +21,10 @@ extern PoomSession poomSession;
 // an opening step fail.
 extern pim::StoreOptions poomStoreOptions;
 
+// The calendar file the store is opened over: the options' file, or
+// pim\calendar.ics beside the executable.
+std::filesystem::path poomCalendarFile();
+
 // 0, 9 (no store) or 10 (logon failed).
 int openPoomSession(void* ownerWindow);
 // 0, 11 (no calendar folder), 12 (no items) or 13 (no recurrence expansion).

@@ -48,6 +48,7 @@ std::string settingsText()
         text += std::string(key) + "=" + std::to_string(number) + "\n";
     text += "BaseFontName=" + toUtf8(s.BaseFontName) + "\n";
     text += "YMHeadEra=" + std::to_string(s.YMHeadEra) + "\n";
+    text += "SyncAtStart=" + std::to_string(s.SyncAtStart) + "\n";
     return text;
 }
 

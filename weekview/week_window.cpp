@@ -5,6 +5,7 @@
 #include "app/jump_dialog.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
+#include "app/sync_runner.h"
 #include "base/handles.h"
 #include "base/japanese_eras.h"
 #include "calendar/dates.h"
@@ -316,6 +317,9 @@ bool onCommand(HWND window, UINT command)
     case IDM_SETTINGS:
         openSettings(window);
         return true;
+    case IDM_SYNC:
+        syncFromMenu(window);
+        return true;
     }
     return false;
 }
@@ -331,6 +335,10 @@ int firstInMonthCell(int row)
 
 LRESULT dispatchWeekMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == syncFinishedMessage()) {
+        afterStoreCommand(window);
+        return 0;
+    }
     switch (message) {
     case WM_CREATE:
         onCreate(window);
@@ -359,6 +367,7 @@ LRESULT dispatchWeekMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_INITMENUPOPUP:
         updateUndoCommands(reinterpret_cast<HMENU>(wParam));
+        updateSyncCommand(reinterpret_cast<HMENU>(wParam));
         return 0;
     case WM_KEYDOWN:
         onKeyDown(window, static_cast<UINT>(wParam));

@@ -20,7 +20,7 @@ inline const wchar_t sheetTitle[] = L"設定";
 inline const wchar_t pickerTitle[] = L"ダイアログ";
 inline const wchar_t errorTitle[] = L"エラー";
 
-enum Page { behaviourPage, backgroundPage, textColourPage, categoryPage, aboutPage };
+enum Page { behaviourPage, backgroundPage, textColourPage, categoryPage, syncPage, aboutPage };
 
 inline HWND pageOf(HWND sheet, Page page)
 {

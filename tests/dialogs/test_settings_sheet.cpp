@@ -4,6 +4,9 @@
 // files and the background pictures afterwards.
 #include "dialogs/settings_sheet.h"
 
+#include "base/utf8.h"
+#include "dialogs/sync_page.h"
+
 #include "base/code_pages.h"
 #include "dialogs/working_copy.h"
 #include "platform/device_screen.h"
@@ -11,6 +14,7 @@
 #include "platform/shell/aygshell.h"
 #include "render/backgrounds.h"
 #include "res/resource.h"
+#include "settings/account_password.h"
 #include "settings/category_list.h"
 #include "settings/settings.h"
 #include "tests/render/render_probe.h"
@@ -24,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +50,54 @@ COLORREF swatchColour(HWND page, int id)
     Pixels pixels(image);
     return pixels.at(pixels.width() / 2, pixels.height() / 2);
 }
+
+// Text typed into an edit key by key, over what it held (as a person
+// selecting the field and typing does); an empty text clears it.
+void typeInto(HWND page, int id, const std::wstring& text)
+{
+    HWND edit = GetDlgItem(page, id);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_CHAR, VK_BACK, 0);
+    for (wchar_t c : text)
+        SendMessageW(edit, WM_CHAR, c, 0);
+}
+
+std::wstring fieldText(HWND page, int id)
+{
+    wchar_t text[256] = {};
+    GetDlgItemTextW(page, id, text, 256);
+    return text;
+}
+
+// Every file under `folder` that holds the password in one of the
+// encodings a program might write it in.
+std::vector<std::wstring> filesHolding(const std::wstring& folder, const std::wstring& password)
+{
+    const std::string utf16(reinterpret_cast<const char*>(password.data()), password.size() * sizeof(wchar_t));
+    const std::string forms[] = {toUtf8(password), encodeText(password, codePageShiftJis), utf16};
+    std::vector<std::wstring> holding;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const std::string& form : forms)
+            if (bytes.find(form) != std::string::npos) {
+                holding.push_back(entry.path().wstring());
+                break;
+            }
+    }
+    return holding;
+}
+
+// What the program was asked for by "今すぐ同期", and what it found then.
+struct SyncAsked {
+    int count = 0;
+    std::wstring url;
+    std::wstring password;
+    bool overSheet = false;
+};
+SyncAsked syncAsked;
 
 // The user's colour file, in the code page the program writes it in.
 const std::string colourFile = encodeText(L"仕事,10,20,30;\r\n個人,40,50,60;\r\n", codePageShiftJis);
@@ -109,9 +164,9 @@ TEST_F(SettingsSheetTest, OkWithoutChangesStoresAndWritesNothing)
 {
     const SettingsRecord before = Settings;
     run({check([](HWND sheet) {
-             // Five pages, all made with the sheet, the device screen covered,
+             // Six pages, all made with the sheet, the device screen covered,
              // the soft keys under it.
-             EXPECT_EQ(TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet)), 5);
+             EXPECT_EQ(TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet)), 6);
              EXPECT_NE(pageOf(sheet, aboutPage), nullptr);
              RECT frame, screen = deviceScreenRect();
              GetWindowRect(sheet, &frame);
@@ -409,4 +464,116 @@ TEST_F(SettingsSheetTest, ColourPagesScrollWhenTheyDoNotFit)
                     }),
              pressCancel()});
     }
+}
+
+// 同期: the account typed on the page is stored on OK, the URL and user in
+// the settings file and the password only protected in the data folder; a
+// kept password shows as a stand-in that OK leaves as it is, a new one
+// replaces it, and an emptied URL removes the account with its password.
+TEST_F(SettingsSheetTest, SyncPageKeepsTheAccountAndNoFileHoldsThePassword)
+{
+    const std::wstring password = L"秘密pass:42";
+    const std::wstring pim = folder.file(L"pim\\");
+    const SettingsRecord before = Settings;
+    bool passwordField = false, emptyAtFirst = false;
+    run({onPage(syncPage,
+                [&](HWND page) {
+                    passwordField = GetWindowLongW(GetDlgItem(page, IDC_SYNC_PASSWORD), GWL_STYLE) & ES_PASSWORD;
+                    emptyAtFirst = fieldText(page, IDC_SYNC_URL).empty() && fieldText(page, IDC_SYNC_PASSWORD).empty() &&
+                                   IsDlgButtonChecked(page, IDC_SYNC_AT_START) == BST_UNCHECKED;
+                    typeInto(page, IDC_SYNC_URL, L" https://dav.example/cal/ ");
+                    typeInto(page, IDC_SYNC_USER, L"山田");
+                    typeInto(page, IDC_SYNC_PASSWORD, password);
+                    CheckDlgButton(page, IDC_SYNC_AT_START, BST_CHECKED);
+                }),
+         pressOk()});
+    EXPECT_TRUE(passwordField);
+    EXPECT_TRUE(emptyAtFirst);
+    SettingsRecord expected = before;
+    expected.SyncUrl = L"https://dav.example/cal/";
+    expected.SyncUser = L"山田";
+    expected.SyncAtStart = 1;
+    EXPECT_EQ(Settings, expected);
+    std::wstring kept;
+    EXPECT_TRUE(readAccountPassword(pim, kept));
+    EXPECT_EQ(kept, password);
+    const std::string config = folder.read(L"Mirovele.config");
+    EXPECT_NE(config.find("SyncAtStart =\"1\""), std::string::npos);
+    EXPECT_NE(config.find("url =\"https://dav.example/cal/\""), std::string::npos);
+    EXPECT_EQ(filesHolding(folder.path(), password), std::vector<std::wstring>{});
+
+    // Opened again: the stand-in, not the password; OK keeps it and writes
+    // nothing.
+    std::wstring shown;
+    run({onPage(syncPage, [&](HWND page) { shown = fieldText(page, IDC_SYNC_PASSWORD); }), pressOk()});
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown.find(L"秘密"), std::wstring::npos);
+    EXPECT_EQ(folder.read(L"Mirovele.config"), config);
+    EXPECT_TRUE(readAccountPassword(pim, kept));
+    EXPECT_EQ(kept, password);
+
+    // A new password replaces the kept one.
+    run({onPage(syncPage, [](HWND page) { typeInto(page, IDC_SYNC_PASSWORD, L"次のpw"); }), pressOk()});
+    EXPECT_TRUE(readAccountPassword(pim, kept));
+    EXPECT_EQ(kept, L"次のpw");
+    EXPECT_EQ(filesHolding(folder.path(), L"次のpw"), std::vector<std::wstring>{});
+
+    // No URL, no account.
+    run({onPage(syncPage, [](HWND page) { typeInto(page, IDC_SYNC_URL, L""); }), pressOk()});
+    EXPECT_TRUE(Settings.SyncUrl.empty());
+    EXPECT_TRUE(Settings.SyncUser.empty());
+    EXPECT_FALSE(readAccountPassword(pim, kept));
+    EXPECT_FALSE(folder.exists(std::wstring(L"pim\\") + accountPasswordFileName));
+    EXPECT_EQ(folder.read(L"Mirovele.config").find("<sync"), std::string::npos);
+}
+
+// An address that is no web address is refused with a message and the sheet
+// stays; "今すぐ同期" stores the account at once (the other pages wait for
+// OK) and then asks the program for the sync, over the sheet.
+TEST_F(SettingsSheetTest, SyncPageRefusesABadAddressAndSyncNowStoresTheAccountFirst)
+{
+    const std::wstring pim = folder.file(L"pim\\");
+    syncAsked = {};
+    setSyncNowHandler([](HWND sheet) {
+        ++syncAsked.count;
+        syncAsked.url = Settings.SyncUrl;
+        readAccountPassword(pimFolderPath(), syncAsked.password);
+        wchar_t title[16] = {};
+        GetWindowTextW(sheet, title, 16);
+        syncAsked.overSheet = std::wstring(title) == sheetTitle;
+    });
+    std::wstring message;
+    run({onPage(syncPage,
+                [](HWND page) {
+                    typeInto(page, IDC_SYNC_URL, L"ftp://dav.example/");
+                    typeInto(page, IDC_SYNC_PASSWORD, L"pw1");
+                    press(page, IDC_SYNC_NOW);
+                }),
+         on(errorTitle,
+            [&](HWND box) {
+                message = fieldText(box, 0xFFFF);
+                press(box, IDOK);
+            }),
+         closed(errorTitle),
+         onPage(syncPage,
+                [](HWND page) {
+                    typeInto(page, IDC_SYNC_URL, L"http://127.0.0.1:5232/");
+                    typeInto(page, IDC_SYNC_USER, L"u");
+                    press(page, IDC_SYNC_NOW);
+                }),
+         [] { return syncAsked.count == 1; },
+         onPage(behaviourPage, [](HWND page) { CheckDlgButton(page, IDC_SHOW_ROKUYO, BST_CHECKED); }),
+         pressCancel()});
+    setSyncNowHandler(nullptr);
+    EXPECT_NE(message.find(L"http://"), std::wstring::npos);
+    EXPECT_EQ(syncAsked.count, 1);
+    EXPECT_EQ(syncAsked.url, L"http://127.0.0.1:5232/");
+    EXPECT_EQ(syncAsked.password, L"pw1");
+    EXPECT_TRUE(syncAsked.overSheet);
+    // Cancel drops the other pages' edits; the account was stored already.
+    EXPECT_EQ(Settings.ShowRokuyo, 0);
+    EXPECT_EQ(Settings.SyncUrl, L"http://127.0.0.1:5232/");
+    EXPECT_NE(folder.read(L"Mirovele.config").find("url =\"http://127.0.0.1:5232/\""), std::string::npos);
+    EXPECT_EQ(filesHolding(folder.path(), L"pw1"), std::vector<std::wstring>{});
+    removeAccountPassword(pim);
 }

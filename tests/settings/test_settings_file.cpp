@@ -118,6 +118,37 @@ TEST_F(SettingsFileTest, EraYearsAreOneLineWrittenOnlyWhenOn)
     }
 }
 
+// The start-up sync is one line after the era years, written only when on;
+// a value other than 0 or 1 reads as off.
+TEST_F(SettingsFileTest, StartUpSyncIsOneLineWrittenOnlyWhenOn)
+{
+    setDefaultSettings();
+    Settings.YMHeadEra = 1;
+    Settings.SyncAtStart = 1;
+    ASSERT_TRUE(saveSettings());
+    std::string expected = defaultFile;
+    expected.insert(expected.find("    BaseFontName ="), "    YMHeadEra =\"1\"\r\n    SyncAtStart =\"1\"\r\n");
+    EXPECT_EQ(folder.read(settingsFileName), expected);
+    setDefaultSettings();
+    loadSettings();
+    EXPECT_EQ(Settings.SyncAtStart, 1);
+
+    struct Case {
+        const char* mode;
+        int atStart;
+    } cases[] = {
+        {"FirstDayWeek=\"1\"", 0},
+        {"SyncAtStart=\"1\"", 1},
+        {"SyncAtStart=\"2\"", 0},
+        {"SyncAtStart=\"yes\"", 0},
+    };
+    for (const Case& c : cases) {
+        setDefaultSettings();
+        loadDocument(std::string("<mirovel><mode ") + c.mode + "/></mirovel>");
+        EXPECT_EQ(Settings.SyncAtStart, c.atStart) << c.mode;
+    }
+}
+
 TEST_F(SettingsFileTest, EveryWrittenFieldRoundTrips)
 {
     struct Case {

@@ -1,0 +1,477 @@
+// The program's sync against a real calendar server: radicale, started for
+// this test program by tests/sync/radicale_server.py, which names it in the
+// environment. Each test syncs with a calendar of its own. The month window
+// runs as the user starts it; the sync runs on its own thread while the test
+// turns the window's message loop.
+#include "app/sync_runner.h"
+#include "base/utf8.h"
+#include "platform/pim_volume.h"
+#include "settings/account_password.h"
+#include "settings/settings_file.h"
+#include "store/poom_session.h"
+#include "sync/caldav_client.h"
+#include "tests/app/app_fixture.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::wstring environment(const wchar_t* name)
+{
+    wchar_t buffer[1024];
+    DWORD length = GetEnvironmentVariableW(name, buffer, 1024);
+    return length > 0 && length < 1024 ? std::wstring(buffer, length) : std::wstring();
+}
+
+std::string event(const std::string& uid, const std::string& day, const std::string& summary,
+                  const std::string& more = "")
+{
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20090101T000000Z\r\nDTSTART:" + day + "T100000\r\nDTEND:" +
+           day + "T110000\r\nSUMMARY:" + summary + "\r\n" + more + "END:VEVENT\r\n";
+}
+
+std::string calendar(const std::string& events)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirovel//test//JA\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+// The message boxes the sync showed (its progress window aside), each
+// answered with OK from inside its own loop.
+struct Box {
+    std::wstring caption;
+    std::wstring text;
+};
+std::vector<Box> boxesShown;
+HWND lastBoxAnswered = nullptr;
+
+void CALLBACK answerBoxes(HWND, UINT, UINT_PTR, DWORD)
+{
+    for (const wchar_t* caption : {L"エラー", L"同期"}) {
+        HWND box = threadDialog(caption);
+        if (!box || box == syncProgressWindow() || box == lastBoxAnswered || !IsWindowVisible(box))
+            continue;
+        wchar_t text[512] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 512);
+        boxesShown.push_back({caption, text});
+        lastBoxAnswered = box;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+// The round trips of a message sent to the window from another thread,
+// every 100 ms, as another program's would be.
+class ResponsivenessProbe {
+public:
+    explicit ResponsivenessProbe(HWND window)
+        : thread_([this, window] {
+              while (!stop_) {
+                  const auto sent = std::chrono::steady_clock::now();
+                  DWORD_PTR result = 0;
+                  if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
+                      ++unanswered_;
+                  else
+                      record(sent);
+                  Sleep(100);
+              }
+          })
+    {
+    }
+    ~ResponsivenessProbe() { finish(); }
+
+    void finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int unanswered() const { return unanswered_; }
+    // The round trips over 100 ms, with when they were sent.
+    const std::string& slowOnes() const { return slow_; }
+    std::vector<double> sorted() const
+    {
+        std::vector<double> times = milliseconds_;
+        std::sort(times.begin(), times.end());
+        return times;
+    }
+
+private:
+    void record(std::chrono::steady_clock::time_point sent)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - sent).count();
+        milliseconds_.push_back(ms);
+        if (ms > 100) {
+            char line[64];
+            std::snprintf(line, sizeof line, " %.0f ms at %.1f s", ms,
+                          std::chrono::duration<double>(sent - begun_).count());
+            slow_ += line;
+        }
+    }
+
+    const std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
+    std::string slow_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> unanswered_{0};
+    std::vector<double> milliseconds_;
+    std::thread thread_;
+};
+
+class SyncRunnerTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_FALSE(environment(L"MIROVEL_CALDAV_URL").empty()) << "run through tests/sync/radicale_server.py";
+        const std::wstring name = fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        address = environment(L"MIROVEL_CALDAV_URL") + environment(L"MIROVEL_CALDAV_USER") + L"/" + name + L"/";
+        ASSERT_TRUE(dav::parseUrl(address, collection));
+        ASSERT_TRUE(server.makeCalendar(collection, "test").ok());
+        boxesShown.clear();
+        lastBoxAnswered = nullptr;
+        boxTimer = SetTimer(nullptr, 0, 50, answerBoxes);
+    }
+    void TearDown() override
+    {
+        KillTimer(nullptr, boxTimer);
+        if (!pimFolderPath().empty())
+            removeAccountPassword(pimFolderPath());
+        AppFixture::TearDown();
+    }
+
+    // The program started, with this test's account.
+    void startWithAccount(const std::wstring& password = environment(L"MIROVEL_CALDAV_PASSWORD"))
+    {
+        ASSERT_TRUE(start());
+        Settings.SyncUrl = address;
+        Settings.SyncUser = environment(L"MIROVEL_CALDAV_USER");
+        ASSERT_TRUE(storeAccountPassword(pimFolderPath(), password));
+    }
+
+    void importIntoStore(const std::string& events)
+    {
+        pim::ImportSummary summary;
+        ASSERT_GE(poomSession.application->ImportCalendar(calendar(events), summary), 0);
+    }
+
+    // Turns the message loop until the sync has ended, `each` on every turn;
+    // false when it is still running after `seconds`.
+    static bool runUntilSyncEnds(int seconds, const std::function<void()>& each = {})
+    {
+        const ULONGLONG until = GetTickCount64() + 1000ULL * seconds;
+        while (syncRunning()) {
+            if (GetTickCount64() > until)
+                return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            pump();
+            if (each)
+                each();
+        }
+        pump();
+        return true;
+    }
+
+    size_t serverCount()
+    {
+        std::vector<dav::DavResource> resources;
+        EXPECT_TRUE(server.listResources(collection, resources).ok());
+        return resources.size();
+    }
+
+    static std::wstring subjectsOn(int day)
+    {
+        std::wstring subjects;
+        for (const DayEntry& entry : monthGrid.cells[cellOfDay(day)].appointments)
+            subjects += entry.appointment->subject + L";";
+        return subjects;
+    }
+
+    std::wstring address;
+    dav::Url collection;
+    dav::CalDavClient server{{environment(L"MIROVEL_CALDAV_USER"), environment(L"MIROVEL_CALDAV_PASSWORD")}};
+    UINT_PTR boxTimer = 0;
+};
+
+} // namespace
+
+// "同期" in the menu, just above "終了": the server's event comes into the
+// month as soon as the sync ends, with its category in the database; the
+// store's goes up. While the sync runs "同期" is greyed and a second one is
+// not started.
+TEST_F(SyncRunnerTest, ASyncFromTheMenuShowsTheServersEventInTheMonth)
+{
+    startWithAccount();
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(mainMenuBar, SHCMBM_GETSUBMENU, 0, 1));
+    const int count = GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_EXIT));
+    EXPECT_EQ(GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_SYNC));
+    wchar_t label[16] = {};
+    GetMenuStringW(menu, IDM_SYNC, label, 16, MF_BYCOMMAND);
+    EXPECT_STREQ(label, L"同期");
+
+    std::string etag;
+    ASSERT_TRUE(server.put(collection, collection.path + L"server-1.ics",
+                           calendar(event("server-1@test", "20090310", "サーバーの予定", "CATEGORIES:出張先\r\n")), "",
+                           etag)
+                    .ok());
+    importIntoStore(event("local-1@test", "20090312", "手元の予定"));
+    EXPECT_EQ(subjectsOn(10), L"");
+
+    command(IDM_SYNC);
+    ASSERT_TRUE(syncRunning());
+    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 1);
+    EXPECT_TRUE(greyed(IDM_SYNC));
+    EXPECT_EQ(startSync(mainWindow), SyncStart::alreadyRunning);
+    ASSERT_TRUE(runUntilSyncEnds(60));
+
+    EXPECT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
+    EXPECT_EQ(lastSyncOutcome().counts.pulled, 1);
+    EXPECT_EQ(lastSyncOutcome().counts.pushed, 1);
+    EXPECT_EQ(subjectsOn(10), L"サーバーの予定;");
+    EXPECT_EQ(serverCount(), 2u);
+    std::vector<CategoryRecord> categories;
+    ASSERT_TRUE(readCategoryDatabase(categories));
+    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(),
+                            [](const CategoryRecord& c) { return c.name == L"出張先"; }));
+    EXPECT_TRUE(boxesShown.empty());
+    SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 1);
+    EXPECT_FALSE(greyed(IDM_SYNC));
+}
+
+// A long first upload: the window answers another thread's messages all the
+// while, and the progress window shows; the sync completes.
+TEST_F(SyncRunnerTest, TheWindowAnswersDuringALongFirstUpload)
+{
+    const int eventCount = 300;
+    startWithAccount();
+    std::string events;
+    for (int i = 0; i < eventCount; ++i) {
+        char day[16];
+        std::snprintf(day, sizeof day, "2009%02d%02d", 1 + i % 12, 1 + i % 28);
+        events += event("long-" + std::to_string(i) + "@test", day, "予定 " + std::to_string(i));
+    }
+    importIntoStore(events);
+
+    const auto started = std::chrono::steady_clock::now();
+    double progressAfter = -1;
+    ResponsivenessProbe probe(mainWindow);
+    command(IDM_SYNC);
+    ASSERT_TRUE(runUntilSyncEnds(240, [&] {
+        if (syncProgressWindow() && progressAfter < 0)
+            progressAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }));
+    probe.finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    EXPECT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
+    EXPECT_EQ(serverCount(), static_cast<size_t>(eventCount));
+    EXPECT_GE(progressAfter, 0.9);
+    EXPECT_EQ(syncProgressWindow(), nullptr);
+    EXPECT_TRUE(boxesShown.empty());
+    EXPECT_EQ(probe.unanswered(), 0);
+    const std::vector<double> times = probe.sorted();
+    ASSERT_FALSE(times.empty());
+    std::printf("sync of %d events: %.1f s; progress window after %.2f s; window round trips %zu, median %.1f ms, "
+                "second largest %.1f ms, max %.1f ms; over 100 ms:%s\n",
+                eventCount, seconds, progressAfter, times.size(), times[times.size() / 2],
+                times.size() > 1 ? times[times.size() - 2] : 0.0, times.back(), probe.slowOnes().c_str());
+}
+
+// A sync of the test's own, standing in for a long one: a request every
+// 20 ms, each told as progress, an event put in the store every tenth, and
+// "cancelled" asked between requests.
+const int fakeRequests = 1500;
+
+dav::SyncOutcome slowSync(dav::CalDavClient&, const std::wstring&, pim::Application& store,
+                          const std::filesystem::path&, const dav::SyncControl& control)
+{
+    dav::SyncOutcome outcome;
+    for (int i = 0; i < fakeRequests; ++i) {
+        if (control.cancelled && control.cancelled()) {
+            outcome.failure = dav::SyncFailure::cancelled;
+            return outcome;
+        }
+        if (i % 10 == 0) {
+            pim::ImportSummary summary;
+            if (store.ImportCalendar(calendar(event("slow-" + std::to_string(i) + "@test", "20090320", "遅い同期",
+                                                    "CATEGORIES:遅い\r\n")),
+                                     summary) < 0) {
+                outcome.failure = dav::SyncFailure::storeWrite;
+                return outcome;
+            }
+            outcome.categories = {L"遅い"};
+            ++outcome.counts.pulled;
+        }
+        if (control.progress)
+            control.progress(i, fakeRequests);
+        Sleep(20);
+    }
+    return outcome;
+}
+
+class SlowSyncTest : public SyncRunnerTest {
+protected:
+    void SetUp() override
+    {
+        SyncRunnerTest::SetUp();
+        syncFunction = slowSync;
+    }
+    void TearDown() override
+    {
+        SyncRunnerTest::TearDown();
+        syncFunction = dav::syncStore;
+    }
+};
+
+// The progress window: not in the first second, then over the month with
+// the sync's progress, the keys left where they were; its "中止" ends the sync between two requests with no
+// error box, and what the sync did before shows in the month and the
+// category database.
+TEST_F(SlowSyncTest, TheProgressWindowShowsAfterASecondAndCancelsTheSync)
+{
+    startWithAccount();
+    SetFocus(mainWindow);
+    HWND focusBefore = GetFocus(), focusWithProgress = nullptr;
+    const auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    command(IDM_SYNC);
+    double progressAfter = -1;
+    int barPosition = -1;
+    std::wstring text;
+    ASSERT_TRUE(runUntilSyncEnds(60, [&] {
+        HWND progress = syncProgressWindow();
+        if (progress && progressAfter < 0) {
+            progressAfter = elapsed();
+            focusWithProgress = GetFocus();
+        }
+        if (progress && barPosition < 0 && elapsed() > 2.5) {
+            barPosition = static_cast<int>(SendDlgItemMessageW(progress, IDC_SYNC_PROGRESS_BAR, PBM_GETPOS, 0, 0));
+            wchar_t shown[64] = {};
+            GetDlgItemTextW(progress, IDC_SYNC_PROGRESS_TEXT, shown, 64);
+            text = shown;
+            PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
+        }
+    }));
+    EXPECT_GE(progressAfter, 0.9);
+    EXPECT_EQ(focusWithProgress, focusBefore) << "the progress window took the keys";
+    EXPECT_LT(elapsed(), 10.0) << "the cancel was not taken";
+    EXPECT_GT(barPosition, 0);
+    EXPECT_LT(barPosition, fakeRequests);
+    EXPECT_EQ(text.rfind(L"同期しています…", 0), 0u) << toUtf8(text);
+    EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled);
+    EXPECT_EQ(syncProgressWindow(), nullptr);
+    EXPECT_TRUE(boxesShown.empty());
+    EXPECT_EQ(subjectsOn(20).rfind(L"遅い同期;", 0), 0u);
+    std::vector<CategoryRecord> categories;
+    ASSERT_TRUE(readCategoryDatabase(categories));
+    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(), [](const CategoryRecord& c) { return c.name == L"遅い"; }));
+}
+
+// A refused password: the error box says so in the program's words, without
+// the password; nothing comes into the month.
+TEST_F(SyncRunnerTest, AWrongPasswordIsExplainedInAnErrorBox)
+{
+    const std::wstring wrong = L"wrong-secret-9";
+    startWithAccount(wrong);
+    std::string etag;
+    ASSERT_TRUE(server.put(collection, collection.path + L"server-1.ics",
+                           calendar(event("server-1@test", "20090310", "サーバーの予定")), "", etag)
+                    .ok());
+    command(IDM_SYNC);
+    ASSERT_TRUE(runUntilSyncEnds(60));
+    EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::server);
+    EXPECT_EQ(lastSyncOutcome().server.error, dav::DavError::unauthorized);
+    ASSERT_EQ(boxesShown.size(), 1u);
+    EXPECT_EQ(boxesShown[0].caption, L"エラー");
+    EXPECT_EQ(boxesShown[0].text, dav::syncFailureText(lastSyncOutcome()));
+    EXPECT_EQ(boxesShown[0].text.find(wrong), std::wstring::npos);
+    EXPECT_EQ(subjectsOn(10), L"");
+}
+
+// Without an account, or with no password kept, "同期" says where to set it
+// and starts nothing.
+TEST_F(SyncRunnerTest, WithoutAnAccountTheMenuSaysWhereToSetIt)
+{
+    ASSERT_TRUE(start());
+    command(IDM_SYNC);
+    pump();
+    Settings.SyncUrl = address;
+    command(IDM_SYNC);
+    pump();
+    EXPECT_FALSE(syncRunning());
+    ASSERT_EQ(boxesShown.size(), 2u);
+    EXPECT_NE(boxesShown[0].text.find(L"「同期」ページ"), std::wstring::npos);
+    EXPECT_NE(boxesShown[1].text.find(L"パスワード"), std::wstring::npos);
+}
+
+// Closing the program during a sync cancels it and waits for its thread:
+// the program ends, and the calendar file is whole.
+TEST_F(SlowSyncTest, ClosingDuringASyncEndsItAndLeavesTheStoreWhole)
+{
+    startWithAccount();
+    importIntoStore(event("close-1@test", "20090305", "閉じる"));
+    command(IDM_SYNC);
+    ASSERT_FALSE(runUntilSyncEnds(1));  // still running a second in
+    SendMessageW(mainWindow, WM_CLOSE, 0, 0);
+    pump();
+    const auto closing = std::chrono::steady_clock::now();
+    const std::filesystem::path file = poomCalendarFile();
+    shutDown();
+    std::printf("the sync's thread ended %.0f ms after the window closed\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count());
+    EXPECT_FALSE(syncRunning());
+    EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled);
+    std::shared_ptr<pim::Application> store;
+    pim::StoreOptions options;
+    options.calendarFile = file;
+    ASSERT_GE(pim::createApplication(options, store), 0);
+    std::string text;
+    ASSERT_GE(store->ExportCalendar(text), 0);
+    EXPECT_NE(text.find("close-1@test"), std::string::npos);
+    EXPECT_NE(text.find("slow-0@test"), std::string::npos);
+}
+
+// With 起動時に同期する on and an account, a sync starts once the message
+// loop runs, the month already on the screen; with it off, none starts.
+TEST_F(SlowSyncTest, TheStartUpSyncBeginsOnceTheWindowShowsWhenItIsOn)
+{
+    // The settings file is read through the platform's XML DOM, as the
+    // program reads it once COM is up.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    for (BYTE atStart : {0, 1}) {
+        SCOPED_TRACE(atStart);
+        setDefaultSettings();
+        Settings.SyncUrl = address;
+        Settings.SyncUser = environment(L"MIROVEL_CALDAV_USER");
+        Settings.SyncAtStart = atStart;
+        ASSERT_TRUE(saveSettings());
+        folder.makeFolder(L"pim");
+        ASSERT_TRUE(storeAccountPassword(folder.file(L"pim\\"), environment(L"MIROVEL_CALDAV_PASSWORD")));
+        ASSERT_TRUE(start());
+        EXPECT_FALSE(syncRunning());
+        pump();
+        EXPECT_EQ(syncRunning(), atStart == 1);
+        EXPECT_TRUE(IsWindowVisible(mainWindow));
+        DestroyWindow(mainWindow);
+        pump();
+        shutDown();
+        UnregisterClassW(L"MIROVELE", GetModuleHandleW(nullptr));
+        mainWindow = nullptr;
+        EXPECT_FALSE(syncRunning());
+        if (atStart) {
+            EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled);
+        }
+    }
+    EXPECT_TRUE(boxesShown.empty());
+    CoUninitialize();
+}
