@@ -164,6 +164,18 @@ protected:
 
     // Turns the message loop until the sync has ended, `each` on every turn;
     // false when it is still running after `seconds`.
+    // `count` events, one a day through 2009, into the store.
+    void importManyEvents(int count)
+    {
+        std::string events;
+        for (int i = 0; i < count; ++i) {
+            char day[16];
+            std::snprintf(day, sizeof day, "2009%02d%02d", 1 + i % 12, 1 + i % 28);
+            events += event("long-" + std::to_string(i) + "@test", day, "予定 " + std::to_string(i));
+        }
+        importIntoStore(events);
+    }
+
     static bool runUntilSyncEnds(int seconds, const std::function<void()>& each = {})
     {
         const ULONGLONG until = GetTickCount64() + 1000ULL * seconds;
@@ -253,13 +265,7 @@ TEST_F(SyncRunnerTest, TheWindowAnswersDuringALongFirstUpload)
 {
     const int eventCount = 300;
     startWithAccount();
-    std::string events;
-    for (int i = 0; i < eventCount; ++i) {
-        char day[16];
-        std::snprintf(day, sizeof day, "2009%02d%02d", 1 + i % 12, 1 + i % 28);
-        events += event("long-" + std::to_string(i) + "@test", day, "予定 " + std::to_string(i));
-    }
-    importIntoStore(events);
+    importManyEvents(eventCount);
 
     const auto started = std::chrono::steady_clock::now();
     double progressAfter = -1;
@@ -284,6 +290,36 @@ TEST_F(SyncRunnerTest, TheWindowAnswersDuringALongFirstUpload)
                 "second largest %.1f ms, max %.1f ms; over 100 ms:%s\n",
                 eventCount, seconds, progressAfter, times.size(), times[times.size() / 2],
                 times.size() > 1 ? times[times.size() - 2] : 0.0, times.back(), probe.slowOnes().c_str());
+}
+
+// "中止" in the progress window of a real upload: the sync ends between two
+// requests with no error box, and the next sync uploads the rest, nothing
+// twice.
+TEST_F(SyncRunnerTest, CancellingARealUploadLeavesTheRestForTheNextSync)
+{
+    const int eventCount = 300;
+    startWithAccount();
+    importManyEvents(eventCount);
+    command(IDM_SYNC);
+    bool pressed = false;
+    ASSERT_TRUE(runUntilSyncEnds(240, [&] {
+        if (!pressed && syncProgressWindow() && serverCount() >= 20) {
+            PostMessageW(syncProgressWindow(), WM_COMMAND, IDCANCEL, 0);
+            pressed = true;
+        }
+    }));
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled);
+    EXPECT_TRUE(boxesShown.empty());
+    const size_t uploaded = serverCount();
+    EXPECT_GT(uploaded, 0u);
+    EXPECT_LT(uploaded, static_cast<size_t>(eventCount));
+
+    command(IDM_SYNC);
+    ASSERT_TRUE(runUntilSyncEnds(240));
+    EXPECT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
+    EXPECT_EQ(lastSyncOutcome().counts.pushed, eventCount - static_cast<int>(uploaded));
+    EXPECT_EQ(serverCount(), static_cast<size_t>(eventCount));
 }
 
 // A sync of the test's own, standing in for a long one: a request every
