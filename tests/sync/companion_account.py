@@ -8,8 +8,9 @@ Usage: companion_account.py WINE-EXEC MVTOOL.EXE SCRATCH-FOLDER
 """
 import os
 import shutil
-import subprocess
 import sys
+
+from companion_run import run_companion
 
 FAILURES = []
 PASSWORD = "pässwörd-秘密の合言葉"
@@ -44,12 +45,8 @@ def main():
     outputs = []
 
     def run(*args, stdin=b""):
-        result = subprocess.run([wine, tool] + list(args), input=stdin, capture_output=True, timeout=120)
+        result = run_companion([wine, tool] + list(args), stdin, timeout=120)
         outputs.append(result.stdout + result.stderr)
-        if result.returncode != 0:
-            # The whole of it, for a failure that says nothing on stderr.
-            print("mvtool %s: exit code %d (0x%x), stdout %r, stderr %r" % (
-                args[0], result.returncode, result.returncode & 0xFFFFFFFF, result.stdout, result.stderr))
         return result
 
     check(run("settings", "--dir", folder, "--save").returncode == 0, "settings --save")

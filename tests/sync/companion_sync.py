@@ -21,6 +21,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from companion_run import run_companion  # noqa: E402
 from radicale_server import PASSWORD, USER, USER2, RadicaleServer  # noqa: E402
 
 FAILURES = []
@@ -160,7 +161,7 @@ def main():
     outputs = []
 
     def run(*args, stdin=b""):
-        result = subprocess.run([wine, tool] + list(args), input=stdin, capture_output=True, timeout=240)
+        result = run_companion([wine, tool] + list(args), stdin)
         outputs.append(result.stdout + result.stderr)
         return result
 
