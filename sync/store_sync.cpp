@@ -37,7 +37,6 @@ struct LocalChange {
     std::string text;
     Version server;  // what the state then holds for the UID (text empty: no entry)
     std::string copyUid, copyText;
-    bool pulled = false;  // counted as pulled (not a removal)
 };
 
 // A request the sync makes of the server for one series.
@@ -49,6 +48,14 @@ struct Push {
     std::string text;     // for put
     std::string hash;     // the local version's (put) or the last synced one's (remove)
 };
+
+SyncOutcome serverFailure(const DavStatus& status)
+{
+    SyncOutcome outcome;
+    outcome.failure = SyncFailure::server;
+    outcome.server = status;
+    return outcome;
+}
 
 class StoreSync {
 public:
@@ -86,12 +93,14 @@ private:
     DavStatus pull();
     void decide(const std::string& uid);
     bool applyChanges(std::vector<Push>& copies);
-    DavStatus push(const Push& push, bool& again);
+    DavStatus push(const Push& push);
     DavStatus changedThere(const Push& push, const Version& there);
     void conflict(const std::string& uid, const Version& mine, const Version& theirs);
     bool writeState();
     bool cancelled() const { return control_.cancelled && control_.cancelled(); }
-    void step(int more = 0);
+    // The progress: `planned` requests more to send, one more `sent`.
+    void planned(int requests);
+    void sent();
     std::wstring hrefFor(const std::string& uid) const
     {
         return withTrailingSlash(collection_.path) + fromUtf8(resourceNameForUid(uid));
@@ -104,11 +113,16 @@ private:
     }
 };
 
-void StoreSync::step(int more)
+void StoreSync::planned(int requests)
 {
-    total_ += more;
-    if (!more)
-        ++done_;
+    total_ += requests;
+    if (control_.progress)
+        control_.progress(done_, total_);
+}
+
+void StoreSync::sent()
+{
+    ++done_;
     if (control_.progress)
         control_.progress(done_, total_);
 }
@@ -183,8 +197,8 @@ DavStatus StoreSync::pull()
             continue;
         wanted.push_back(resource.href);
     }
-    step();  // the listing
-    step(static_cast<int>((wanted.size() + multigetBatch - 1) / multigetBatch));
+    sent();  // the listing
+    planned(static_cast<int>((wanted.size() + multigetBatch - 1) / multigetBatch));
     std::set<std::wstring> fetched;
     for (size_t start = 0; start < wanted.size(); start += multigetBatch) {
         if (cancelled())
@@ -204,7 +218,7 @@ DavStatus StoreSync::pull()
             for (SeriesResource& one : series)
                 server_.try_emplace(one.uid, Version{resource.href, resource.etag, std::move(one.text), std::move(one.hash)});
         }
-        step();
+        sent();
     }
     // Gone between the listing and the fetch.
     for (const std::wstring& href : wanted)
@@ -240,7 +254,6 @@ void StoreSync::decide(const std::string& uid)
         change.expected = here ? l->second.hash : "";
         change.text = there.text;
         change.server = there;
-        change.pulled = true;
         changes_.push_back(std::move(change));
     };
 
@@ -297,7 +310,6 @@ void StoreSync::conflict(const std::string& uid, const Version& mine, const Vers
     change.expected = mine.hash;
     change.text = theirs.text;
     change.server = theirs;
-    change.pulled = true;
     std::random_device random;
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, "-conflict-%08x", static_cast<unsigned>(random()));
@@ -378,22 +390,19 @@ DavStatus StoreSync::changedThere(const Push& push, const Version& there)
         // Deleted there, changed here: the change goes back as new.
         Push again = push;
         again.ifMatch.clear();
-        bool more = false;
-        return this->push(again, more);
+        return this->push(again);
     }
     if (push.kind == Push::remove) {
         if (there.hash == push.hash) {
             // Only respelled there: deleted at its new version.
             Push again = push;
             again.ifMatch = there.etag;
-            bool more = false;
-            return this->push(again, more);
+            return this->push(again);
         }
         LocalChange change;
         change.uid = push.uid;
         change.text = there.text;
         change.server = there;
-        change.pulled = true;
         changes_.push_back(std::move(change));
         return {};
     }
@@ -406,7 +415,7 @@ DavStatus StoreSync::changedThere(const Push& push, const Version& there)
     return {};
 }
 
-DavStatus StoreSync::push(const Push& push, bool& again)
+DavStatus StoreSync::push(const Push& push)
 {
     DavStatus status;
     std::string etag;
@@ -429,7 +438,6 @@ DavStatus StoreSync::push(const Push& push, bool& again)
         return status;
     // Not the version the push named: what is there now is fetched and the
     // rules applied to it, never overwritten.
-    again = true;
     DavResource resource;
     status = client_.get(collection_, push.href, resource);
     if (status.error == DavError::notFound)
@@ -472,7 +480,7 @@ SyncOutcome StoreSync::run()
     }
     if (!readLocal())
         return failed(SyncFailure::storeRead);
-    step(1);
+    planned(1);
     DavStatus status = pull();
     if (!status.ok())
         return failed(SyncFailure::server, status);
@@ -497,19 +505,18 @@ SyncOutcome StoreSync::run()
         // What the server had is in the store now: the token stands.
         if (!writeState())
             return failed(SyncFailure::stateWrite);
-        step(static_cast<int>(pushes.size()));
-        bool again = false;
+        planned(static_cast<int>(pushes.size()));
         for (const Push& one : pushes) {
             if (cancelled()) {
                 writeState();
                 return failed(SyncFailure::cancelled);
             }
-            status = push(one, again);
+            status = push(one);
             if (!status.ok()) {
                 writeState();
                 return failed(SyncFailure::server, status);
             }
-            step();
+            sent();
         }
         if ((changes_.empty() && pushes_.empty()) || round == mostRounds)
             break;
@@ -536,12 +543,8 @@ SyncOutcome syncStore(CalDavClient& client, const std::wstring& address, pim::Ap
     }
     bool created = false;
     DavStatus status = client.findOrMakeCalendar(address, collection, created);
-    if (!status.ok()) {
-        SyncOutcome outcome;
-        outcome.failure = SyncFailure::server;
-        outcome.server = status;
-        return outcome;
-    }
+    if (!status.ok())
+        return serverFailure(status);
     return StoreSync(client, address, collection, created, store, stateFile, control).run();
 }
 

@@ -1,8 +1,6 @@
 // mvtool sync: one two-way sync of the data folder with the account's
 // calendar. A failure is one line on standard error.
 
-#include "base/utf8.h"
-#include "platform/pim/store.h"
 #include "platform/pim_volume.h"
 #include "settings/account_password.h"
 #include "settings/category_list.h"
