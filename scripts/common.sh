@@ -4,7 +4,9 @@
 
 MIROVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MIROVEL_BUILD=${MIROVEL_BUILD:-$MIROVEL_ROOT/build}
-MIROVEL_WINE=$MIROVEL_BUILD/wine
+# The folder of the Wine prefixes: the build's own, unless a command on a
+# display of its own (scripts/own-display) runs in copies of them.
+MIROVEL_WINE=${MIROVEL_WINE:-$MIROVEL_BUILD/wine}
 
 # Wine's settings for every program we start: no .NET or HTML engine to look
 # for, no diagnostics. The Japanese locale that makes the ANSI code page 932 is
@@ -37,6 +39,7 @@ mirovel_packages=(
     "fonts-ipafont-gothic:/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
     "xvfb:/usr/bin/xvfb-run"
     "xauth:/usr/bin/xauth"
+    "openbox:/usr/bin/openbox"
     "x11-apps:/usr/bin/xwd"
     "imagemagick:/usr/bin/convert-im6.q16"
     "python3:/usr/bin/python3"
@@ -250,4 +253,56 @@ mirovel_build() {
         cat "$MIROVEL_BUILD/build.log" >&2
         return 1
     }
+}
+
+# The window manager of a virtual display: Debian's openbox, a light one that
+# does what a person's desktop does (frames, activation, focus to a window that
+# opens) and nothing more. Without one, Wine waits about two seconds for every
+# captioned window that closes, and no window is ever activated by the display.
+# Starts it on $DISPLAY with Debian's own configuration (a person's own is no
+# business of the tests) and waits until it has taken the screen: openbox runs
+# its start-up command only then. Sets mirovel_desktop_pid.
+mirovel_desktop_pid=
+mirovel_start_desktop() {
+    local ready config=() tries=100
+    ready=$(mktemp -u "${TMPDIR:-/tmp}/mirovel-desktop.XXXXXX")
+    [ -f /etc/xdg/openbox/rc.xml ] && config=(--config-file /etc/xdg/openbox/rc.xml)
+    openbox --sm-disable "${config[@]}" --startup "touch $ready" </dev/null >/dev/null 2>&1 &
+    mirovel_desktop_pid=$!
+    while [ ! -e "$ready" ]; do
+        if [ "$tries" -le 0 ] || ! kill -0 "$mirovel_desktop_pid" 2>/dev/null; then
+            mirovel_log "mirovel: the window manager (openbox) did not start on display $DISPLAY"
+            mirovel_stop_desktop
+            return 1
+        fi
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    rm -f "$ready"
+}
+
+mirovel_stop_desktop() {
+    [ -n "$mirovel_desktop_pid" ] || return 0
+    kill "$mirovel_desktop_pid" 2>/dev/null
+    wait "$mirovel_desktop_pid" 2>/dev/null
+    mirovel_desktop_pid=
+}
+
+# A copy of a ready prefix, SOURCE to TARGET, for a command that runs on a
+# display of its own: a Wine server is the prefix's, and the activation, the
+# focus and the pointer are the server's, so two programs that each need
+# them need a prefix each. The files Wine only reads (its programs, libraries
+# and tables) are hard links; everything it may write (the registry, the
+# user's folders, ini files) is copied, so the copy never changes the source.
+# The source must be up to date (a program has run in it since Wine was
+# installed), or the copy's first program would rewrite the shared files.
+mirovel_clone_prefix() {
+    local source=$1 target=$2
+    cp -al "$source" "$target" || return 1
+    find "$target" -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.nls' -o -iname '*.sys' \
+        -o -iname '*.drv' -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' \
+        -o -iname '*.ax' -o -iname '*.ds' -o -iname '*.com' -o -iname '*.msstyles' \) -print0 |
+        while IFS= read -r -d '' file; do
+            cp -p "$file" "$file.copy" && mv -f "$file.copy" "$file" || exit 1
+        done
 }

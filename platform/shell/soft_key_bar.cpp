@@ -21,6 +21,14 @@ const UINT_PTR frameSubclassId = 1;
 const UINT_PTR stateTimerId = 1;
 const UINT stateCheckInterval = 200;
 
+// Posted to a bar when the program's windows may have been laid over it or
+// taken away from it (see stripCovered).
+const UINT barRecheckMessage = WM_USER + 501;
+
+// The thread's hook that hears of activations and windows going away, and
+// has the bars look again whether they are covered.
+HHOOK activationHook = nullptr;
+
 // The device's bar is 26 layout units high.
 const int barHeightUnits = 26;
 const int labelPoints = 9;
@@ -130,17 +138,78 @@ int keyAt(HWND bar, POINT point)
     return -1;
 }
 
-// Keeps the bar over the strip under the parent's client area, shown exactly
-// while the parent is shown and not minimised.
-void placeBar(const SoftKeyBar& bar)
+// The strip under the parent's client area, on the screen.
+RECT stripOf(const SoftKeyBar& bar)
 {
     RECT client;
     GetClientRect(bar.parent, &client);
     MapWindowPoints(bar.parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    bool shown = !bar.hidden && IsWindowVisible(bar.parent) && !IsIconic(bar.parent);
-    SetWindowPos(bar.window, nullptr, client.left, client.bottom, client.right - client.left,
-                 scaleToScreenY(barHeightUnits),
-                 SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    return {client.left, client.bottom, client.right, client.bottom + scaleToScreenY(barHeightUnits)};
+}
+
+// True when another window of the program lies above the bar and covers all
+// of its strip, as a full-screen dialog or a second full-screen window does.
+// The bar is then hidden, as the window over it would hide it: a desktop's
+// window manager stacks the windows it manages (such a dialog) among
+// themselves, and the window system only ever raises the bar, an unmanaged
+// pop-up, above them, never lowers it under them. Pop-ups such as menus,
+// other bars and tool windows cover nothing, nor does the parent, whose
+// frame holds the strip.
+bool stripCovered(const SoftKeyBar& bar, const RECT& strip)
+{
+    DWORD thread = GetWindowThreadProcessId(bar.window, nullptr);
+    for (HWND above = GetWindow(bar.window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        if (above == bar.parent || GetWindowThreadProcessId(above, nullptr) != thread || !IsWindowVisible(above) ||
+            (GetWindowLongPtrW(above, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
+            continue;
+        RECT frame, common;
+        GetWindowRect(above, &frame);
+        if (IntersectRect(&common, &frame, &strip) && EqualRect(&common, &strip))
+            return true;
+    }
+    return false;
+}
+
+bool barShown(const SoftKeyBar& bar, const RECT& strip)
+{
+    return !bar.hidden && IsWindowVisible(bar.parent) && !IsIconic(bar.parent) && !stripCovered(bar, strip);
+}
+
+// True when `window` lies above `other` in the window stack.
+bool isAbove(HWND window, HWND other)
+{
+    for (HWND above = GetWindow(other, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        if (above == window)
+            return true;
+    }
+    return false;
+}
+
+// Keeps the bar over the strip under the parent's client area, shown exactly
+// while the parent is shown, not minimised and not covered. A bar that was
+// hidden may have stayed behind when its parent came to the front; it comes
+// back just above the parent, under whatever lies over the parent.
+void placeBar(const SoftKeyBar& bar)
+{
+    RECT strip = stripOf(bar);
+    bool shown = barShown(bar, strip);
+    UINT flags = SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+    HWND after = nullptr;
+    if (shown && isAbove(bar.parent, bar.window)) {
+        after = GetWindow(bar.parent, GW_HWNDPREV);
+        if (!after)
+            after = HWND_TOP;
+    } else {
+        flags |= SWP_NOZORDER;
+    }
+    SetWindowPos(bar.window, after, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top, flags);
+}
+
+// Shows or hides the bar when whether it is covered has changed.
+void recheckBar(const SoftKeyBar& bar)
+{
+    if (barShown(bar, stripOf(bar)) != (IsWindowVisible(bar.window) != FALSE))
+        placeBar(bar);
 }
 
 void pressKey(SoftKeyBar& bar, int key)
@@ -333,7 +402,8 @@ LRESULT onBarMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: onBarButtonDown(*bar, point); return 0;
     case WM_LBUTTONUP: onBarButtonUp(*bar, point); return 0;
     case WM_CAPTURECHANGED: bar->heldKey = -1; InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_TIMER: checkKeyStates(*bar); return 0;
+    case WM_TIMER: checkKeyStates(*bar); recheckBar(*bar); return 0;
+    case barRecheckMessage: recheckBar(*bar); return 0;
     case barPressKeyMessage: pressKey(*bar, static_cast<int>(wParam)); return 0;
     case SHCMBM_GETSUBMENU: return reinterpret_cast<LRESULT>(keyMenu(*bar, lParam));
     case SHCMBM_GETMENU: return reinterpret_cast<LRESULT>(bar->menu);
@@ -430,6 +500,25 @@ bool registerBarClass()
     return RegisterClassW(&barClass) != 0;
 }
 
+BOOL CALLBACK askBarToRecheck(HWND window, LPARAM)
+{
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (lstrcmpW(name, barClassName) == 0)
+        PostMessageW(window, barRecheckMessage, 0, 0);
+    return TRUE;
+}
+
+// An activation or a window going away may uncover a bar or cover one; the
+// bars look once the change is made.
+LRESULT CALLBACK activationHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE || (code == HCBT_DESTROYWND && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)))
+        EnumThreadWindows(GetCurrentThreadId(), askBarToRecheck, 0);
+    return CallNextHookEx(activationHook, code, wParam, lParam);
+}
+
 } // namespace
 
 HWND softKeyBarOf(HWND topLevel)
@@ -466,6 +555,8 @@ BOOL createSoftKeyBar(SHMENUBARINFO* info)
     SetPropW(info->hwndParent, barProperty, window);
     SetWindowSubclass(info->hwndParent, frameProc, frameSubclassId, 0);
     SetTimer(window, stateTimerId, stateCheckInterval, nullptr);
+    if (!activationHook)
+        activationHook = SetWindowsHookExW(WH_CBT, activationHookProc, nullptr, GetCurrentThreadId());
 
     // The frame grows by the strip, so the client area keeps its size until
     // the program shortens the window by the bar's height.

@@ -102,8 +102,7 @@ TEST_F(CommandsTest, WithNothingSelectedEachCommandSaysSo)
         bool intoList;  // VK_RETURN into the list on a day without appointments: the empty row is selected
         const wchar_t* message;
     } cases[] = {
-        // Each closing of a box costs Wine two seconds here: every message
-        // once, from either menu.
+        // Every message once, from either menu.
         {IDM_COPY, false, L"コピーする予定を選択してください。"},
         {IDM_POP_CUT, false, L"カットする予定を選択してください。"},
         {IDM_EDIT, false, L"編集する予定を選択してください。"},

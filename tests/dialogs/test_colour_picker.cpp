@@ -223,10 +223,8 @@ protected:
     }
 
     // Opens the picker on `colour`; `answer` plays the user from inside its
-    // loop and ends it. Each opening costs Wine two seconds here (hiding or
-    // destroying a window with a caption waits for a window manager that the
-    // test display lacks), so the tables below share one opening where their
-    // cases allow.
+    // loop and ends it. The tables below share one opening where their cases
+    // allow.
     Picked pick(COLORREF colour, std::function<void(HWND)> answer)
     {
         NextDialog next(std::move(answer));

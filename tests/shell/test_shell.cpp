@@ -339,6 +339,44 @@ TEST_F(ShellTest, BarFollowsResizeMoveHideAndShow)
     EXPECT_TRUE(IsWindowVisible(stateOf(window).bar));
 }
 
+// A window of the program laid over the whole strip (a full-screen dialog)
+// hides the bar until it goes; one over part of it, or a tool window, does
+// not. A window manager would otherwise leave the bar above such a dialog.
+TEST_F(ShellTest, BarHidesUnderAWindowThatCoversItsStrip)
+{
+    HWND window = openWindow();
+    HWND bar = stateOf(window).bar;
+    const RECT strip = windowRect(bar);
+    const int width = strip.right - strip.left;
+    struct Case {
+        const char* name;
+        DWORD exStyle;
+        RECT over;
+        bool barShown;
+    };
+    const Case cases[] = {
+        {"the whole device screen", 0, deviceScreenRect(), false},
+        {"the strip exactly", 0, strip, false},
+        {"half the strip", 0, {strip.left, strip.top, strip.left + width / 2, strip.bottom}, true},
+        {"above the strip", 0, {strip.left, strip.top - scaledY(60), strip.right, strip.top}, true},
+        {"a tool window", WS_EX_TOOLWINDOW, deviceScreenRect(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND cover = CreateWindowExW(c.exStyle, L"Static", L"", WS_POPUP | WS_VISIBLE, c.over.left, c.over.top,
+                                     c.over.right - c.over.left, c.over.bottom - c.over.top, window, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(cover, nullptr);
+        SetActiveWindow(cover);
+        pump();
+        EXPECT_EQ(IsWindowVisible(bar) != FALSE, c.barShown);
+        DestroyWindow(cover);
+        pump();
+        EXPECT_TRUE(IsWindowVisible(bar)) << "the bar comes back when the window goes";
+        expectDocked(window);
+    }
+}
+
 TEST_F(ShellTest, LaterWindowOpensExactlyOverTheCurrentOne)
 {
     HWND first = openWindow();
@@ -451,6 +489,10 @@ TEST_F(ShellTest, SetButtonInfoRelabelsTheLeftKey)
     EXPECT_EQ(stateOf(window).commands, std::vector<UINT>{viewSwitch});
 }
 
+// The hold needs the window to keep the activation for half a second: another
+// program's window that the window manager activates meanwhile takes the
+// capture, and with it the hold (the last case). The test therefore runs on a
+// display of its own.
 TEST_F(ShellTest, HoldAnswersContextMenuReleaseOrMoveAnswerNothing)
 {
     HWND window = openWindow();
@@ -479,6 +521,16 @@ TEST_F(ShellTest, HoldAnswersContextMenuReleaseOrMoveAnswerNothing)
             << "the message that ends the hold stays for the window";
         EXPECT_EQ(GetCapture(), nullptr);
     }
+
+    // The capture taken away during the hold, as when another window is
+    // activated: no menu, and at once.
+    SetTimer(window, 1, 100, [](HWND timerWindow, UINT, UINT_PTR id, DWORD) {
+        KillTimer(timerWindow, id);
+        ReleaseCapture();
+    });
+    Press lost = askGesture(window, down);
+    EXPECT_EQ(lost.answer, 0u) << "a hold whose capture was taken";
+    EXPECT_LT(lost.waited, 400u);
 
     answerNextGesture(GN_CONTEXTMENU);
     EXPECT_EQ(askGesture(window, down).answer, GN_CONTEXTMENU);

@@ -30,8 +30,8 @@ inline bool registerOwnerClass(const wchar_t* name)
     return RegisterClassW(&windowClass) != 0;
 }
 
-// A dialog of this thread: the test programs share one display, and another
-// one's dialogs are no business of this test.
+// A dialog of this thread: the dialogs of any other program on the display
+// are no business of this test.
 inline HWND threadDialog(const wchar_t* title = nullptr)
 {
     struct Search {

@@ -120,12 +120,12 @@ auto playing(std::vector<Step> steps, const Action& action)
     return hr;
 }
 
-// A step on the dialog of that title, once it is up and takes input. The
-// test programs share one display: another one's window may have taken the
-// activation (and with it this thread's focus) since the last step, so the
-// dialog is made active again first, as the device, with one program on
-// its screen, would have left it; the dialog gives the focus back to the
-// control that had it.
+// A step on the dialog of that title, once it is up and takes input. A
+// window of this program that the window manager activated since the last
+// step (a box that just closed hands the activation on) may have the
+// keyboard, so the dialog is made active first, as the device, with one
+// screen in front, would have left it; the dialog gives the focus back to
+// the control that had it.
 inline Step on(const wchar_t* title, std::function<void(HWND)> act)
 {
     return [title, act] {
