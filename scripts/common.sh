@@ -290,19 +290,9 @@ mirovel_stop_desktop() {
 
 # A copy of a ready prefix, SOURCE to TARGET, for a command that runs on a
 # display of its own: a Wine server is the prefix's, and the activation, the
-# focus and the pointer are the server's, so two programs that each need
-# them need a prefix each. The files Wine only reads (its programs, libraries
-# and tables) are hard links; everything it may write (the registry, the
-# user's folders, ini files) is copied, so the copy never changes the source.
-# The source must be up to date (a program has run in it since Wine was
-# installed), or the copy's first program would rewrite the shared files.
+# focus and the pointer are the server's, so two programs that each need them
+# need a prefix each (see scripts/clone-prefix for what is linked and what
+# copied).
 mirovel_clone_prefix() {
-    local source=$1 target=$2
-    cp -al "$source" "$target" || return 1
-    find "$target" -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.nls' -o -iname '*.sys' \
-        -o -iname '*.drv' -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' \
-        -o -iname '*.ax' -o -iname '*.ds' -o -iname '*.com' -o -iname '*.msstyles' \) -print0 |
-        while IFS= read -r -d '' file; do
-            cp -p "$file" "$file.copy" && mv -f "$file.copy" "$file" || exit 1
-        done
+    python3 "$MIROVEL_ROOT/scripts/clone-prefix" "$1" "$2"
 }
