@@ -59,7 +59,7 @@ run_headless() {
         echo "このプレフィックスの Wine サーバーが終わりません。ほかのコマンドが使っています。" >&2
         return 1
     fi
-    xvfb-run -a -s "-screen 0 640x480x24" "$MIROVEL_ROOT/scripts/desktop-session" \
+    "$MIROVEL_ROOT/scripts/virtual-display" --size 640x480 \
         "$MIROVEL_ROOT/scripts/headless-session" "$program" "$shot" || return 1
     if [ ! -f "$shot" ]; then
         echo "スクリーンショットを保存できませんでした。" >&2

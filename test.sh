@@ -11,4 +11,4 @@ mirovel_build || exit 1
 mirovel_ensure_prefix 96 || { mirovel_log "test.sh: cannot create the Wine prefix"; exit 1; }
 mirovel_ensure_prefix 192 || { mirovel_log "test.sh: cannot create the 192-dpi Wine prefix"; exit 1; }
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$MIROVEL_ROOT/scripts/desktop-session" "$MIROVEL_ROOT/scripts/run-tests" "$@"
+"$MIROVEL_ROOT/scripts/virtual-display" "$MIROVEL_ROOT/scripts/run-tests" "$@"

@@ -37,8 +37,7 @@ mirovel_packages=(
     "wine64:/usr/lib/wine/wine64"
     "googletest:/usr/src/googletest/CMakeLists.txt"
     "fonts-ipafont-gothic:/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
-    "xvfb:/usr/bin/xvfb-run"
-    "xauth:/usr/bin/xauth"
+    "xvfb:/usr/bin/Xvfb"
     "openbox:/usr/bin/openbox"
     "x11-apps:/usr/bin/xwd"
     "imagemagick:/usr/bin/convert-im6.q16"
@@ -255,16 +254,32 @@ mirovel_build() {
     }
 }
 
-# The window manager of a virtual display: Debian's openbox, a light one that
-# does what a person's desktop does (frames, activation, focus to a window that
-# opens) and nothing more. Without one, Wine waits about two seconds for every
-# captioned window that closes, and no window is ever activated by the display.
-# Starts it on $DISPLAY with Debian's own configuration (a person's own is no
-# business of the tests) and waits until it has taken the screen: openbox runs
-# its start-up command only then. Sets mirovel_desktop_pid.
+# A virtual display with a window manager, as a person's desktop has one:
+# Debian's openbox, a light one that does what a desktop does (frames,
+# activation, the focus to a window that opens) and nothing more. Without
+# one, Wine waits about two seconds for every captioned window that closes,
+# and no window is ever activated by the display.
+# mirovel_start_display [WIDTHxHEIGHT] starts the X server, which picks a
+# free display number itself (no two starts race for one, as they may with
+# xvfb-run -a), exports DISPLAY, and starts openbox with Debian's own
+# configuration (a person's own is no business of the tests), waiting until
+# it has taken the screen: openbox runs its start-up command only then.
+mirovel_display_pid=
 mirovel_desktop_pid=
-mirovel_start_desktop() {
-    local ready config=() tries=100
+mirovel_start_display() {
+    local size=${1:-1280x1024} fifo number ready config=() tries=100
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/mirovel-display.XXXXXX")
+    mkfifo "$fifo" || return 1
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    mirovel_display_pid=$!
+    if ! read -r -t 10 number <"$fifo"; then
+        rm -f "$fifo"
+        mirovel_log "mirovel: the virtual display (Xvfb) did not start"
+        mirovel_stop_display
+        return 1
+    fi
+    rm -f "$fifo"
+    export DISPLAY=:$number
     ready=$(mktemp -u "${TMPDIR:-/tmp}/mirovel-desktop.XXXXXX")
     [ -f /etc/xdg/openbox/rc.xml ] && config=(--config-file /etc/xdg/openbox/rc.xml)
     openbox --sm-disable "${config[@]}" --startup "touch $ready" </dev/null >/dev/null 2>&1 &
@@ -272,7 +287,7 @@ mirovel_start_desktop() {
     while [ ! -e "$ready" ]; do
         if [ "$tries" -le 0 ] || ! kill -0 "$mirovel_desktop_pid" 2>/dev/null; then
             mirovel_log "mirovel: the window manager (openbox) did not start on display $DISPLAY"
-            mirovel_stop_desktop
+            mirovel_stop_display
             return 1
         fi
         sleep 0.1
@@ -281,11 +296,31 @@ mirovel_start_desktop() {
     rm -f "$ready"
 }
 
-mirovel_stop_desktop() {
-    [ -n "$mirovel_desktop_pid" ] || return 0
-    kill "$mirovel_desktop_pid" 2>/dev/null
-    wait "$mirovel_desktop_pid" 2>/dev/null
+# Ends the window manager, then the X server.
+mirovel_stop_display() {
+    local pid
+    for pid in "$mirovel_desktop_pid" "$mirovel_display_pid"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     mirovel_desktop_pid=
+    mirovel_display_pid=
+}
+
+# Runs COMMAND... in the background and waits for it, so that a signal (a
+# test run's time-out) reaches the caller's traps at once instead of after
+# the command; its exit code is returned. Sets mirovel_command_pid while it
+# runs.
+mirovel_command_pid=
+mirovel_run_command() {
+    local status
+    "$@" &
+    mirovel_command_pid=$!
+    wait "$mirovel_command_pid"
+    status=$?
+    mirovel_command_pid=
+    return "$status"
 }
 
 # A copy of a ready prefix, SOURCE to TARGET, for a command that runs on a
