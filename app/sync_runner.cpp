@@ -1,5 +1,6 @@
 #include "app/sync_runner.h"
 
+#include "app/bulk_deletion_dialog.h"
 #include "platform/pim/store.h"
 #include "platform/pim_volume.h"
 #include "res/resource.h"
@@ -22,6 +23,7 @@ namespace {
 // Posted by the sync's thread to the runner's message window.
 const UINT progressMessage = WM_APP + 1;  // wParam done, lParam total
 const UINT endedMessage = WM_APP + 2;
+const UINT questionMessage = WM_APP + 3;  // lParam: a new std::shared_ptr<DeletionQuestion>
 const UINT_PTR progressTimer = 1;
 
 const wchar_t runnerClass[] = L"MirovelSyncRunner";
@@ -32,6 +34,23 @@ const wchar_t noPasswordMessage[] =
     L"同期先のパスワードが保存されていません。「設定」の「同期」ページでパスワードを入力してください。";
 const wchar_t notStartedMessage[] = L"同期を開始できませんでした。";
 const wchar_t outOfMemoryMessage[] = L"メモリ不足のため同期を中断しました。";
+
+// A bulk deletion the sync's thread asks the person about, shared by the two
+// threads: the windows' thread answers it and signals `answered`; the sync's
+// thread waits for that, or for a cancel (the program closing).
+struct DeletionQuestion {
+    dav::BulkDeletion deletion;
+    std::atomic<int> answer{-1};  // -1 none yet, 0 残す, 1 削除する
+    HANDLE answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DeletionQuestion() = default;
+    DeletionQuestion(const DeletionQuestion&) = delete;
+    DeletionQuestion& operator=(const DeletionQuestion&) = delete;
+    ~DeletionQuestion()
+    {
+        if (answered)
+            CloseHandle(answered);
+    }
+};
 
 // What the sync's thread is given and gives back. The thread alone touches
 // it until it has posted endedMessage; `cancel` is shared throughout.
@@ -62,6 +81,29 @@ void wipe(std::wstring& text)
     text.clear();
 }
 
+// On the sync's own thread: the question goes to the windows' thread, and
+// the sync waits for the answer. No answer (the program closing, the
+// question not delivered) stops the sync with nothing deleted.
+std::optional<bool> askOnWindowsThread(SyncJob& job, const dav::BulkDeletion& deletion)
+{
+    auto question = std::make_shared<DeletionQuestion>();
+    question->deletion = deletion;
+    if (!question->answered)
+        return std::nullopt;
+    auto* handed = new std::shared_ptr<DeletionQuestion>(question);
+    if (!PostMessageW(job.notify, questionMessage, 0, reinterpret_cast<LPARAM>(handed))) {
+        delete handed;
+        return std::nullopt;
+    }
+    while (WaitForSingleObject(question->answered, 100) == WAIT_TIMEOUT)
+        if (job.cancel)
+            return std::nullopt;
+    const int answer = question->answer;
+    if (answer < 0)
+        return std::nullopt;
+    return answer == 1;
+}
+
 // On the sync's own thread.
 void runJob(SyncJob& job)
 {
@@ -78,6 +120,7 @@ void runJob(SyncJob& job)
                 PostMessageW(notify, progressMessage, static_cast<WPARAM>(done), static_cast<LPARAM>(total));
             };
             control.cancelled = [&job] { return job.cancel.load(); };
+            control.confirmDeletions = [&job](const dav::BulkDeletion& deletion) { return askOnWindowsThread(job, deletion); };
             job.outcome = syncFunction(client, job.address, *store, job.stateFile, control);
             store->Logoff();
         }
@@ -227,6 +270,19 @@ void finishSync(bool quiet)
         MessageBoxW(owner, dav::syncFailureText(job->outcome).c_str(), L"エラー", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The sync's question, asked over the window the sync was asked for.
+void answerQuestion(std::shared_ptr<DeletionQuestion>* handed)
+{
+    const std::shared_ptr<DeletionQuestion> question = std::move(*handed);
+    delete handed;
+    if (!runningSync || runningSync->cancel) {
+        SetEvent(question->answered);
+        return;
+    }
+    question->answer = askBulkDeletion(visibleOwner(), question->deletion) ? 1 : 0;
+    SetEvent(question->answered);
+}
+
 LRESULT CALLBACK runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
@@ -238,6 +294,9 @@ LRESULT CALLBACK runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case endedMessage:
             finishSync(false);
+            return 0;
+        case questionMessage:
+            answerQuestion(reinterpret_cast<std::shared_ptr<DeletionQuestion>*>(lParam));
             return 0;
         case WM_TIMER:
             if (wParam == progressTimer)

@@ -20,6 +20,7 @@ SyncNowHandler syncNowHandler = nullptr;
 const wchar_t keptPasswordStandIn[] = L"********";
 
 const wchar_t urlMessage[] = L"URL は http:// または https:// で始めてください。";
+const wchar_t userInUrlMessage[] = L"URL にユーザー名やパスワードを含めないでください。ユーザー名とパスワードはそれぞれの欄に入力してください。";
 const wchar_t textMessage[] = L"URL とユーザー名に使えない文字が含まれているか、長すぎます。";
 const wchar_t accountFailedMessage[] =
     L"パスワードを保存できませんでした。もう一度入力してください。";
@@ -83,8 +84,9 @@ bool takeFields(HWND page)
 {
     const std::wstring url = trimmed(fieldText(page, IDC_SYNC_URL));
     const std::wstring user = trimmed(fieldText(page, IDC_SYNC_USER));
-    if (!url.empty() && !startsWithScheme(url)) {
-        MessageBoxW(GetParent(page), urlMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+    if (!url.empty() && (!startsWithScheme(url) || addressNamesUser(url))) {
+        MessageBoxW(GetParent(page), addressNamesUser(url) ? userInUrlMessage : urlMessage, L"エラー",
+                    MB_OK | MB_ICONEXCLAMATION);
         SetFocus(GetDlgItem(page, IDC_SYNC_URL));
         return false;
     }

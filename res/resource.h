@@ -81,6 +81,7 @@
 #define IDD_RECURRING_DELETE        143  // 繰返し予定の削除確認
 #define IDD_SYNC_PAGE               144  // settings: 同期
 #define IDD_SYNC_PROGRESS           145  // 同期しています… with 中止
+#define IDD_SYNC_DELETIONS          146  // 同期の確認: a bulk deletion, 削除する | 残す
 
 // The settings sheet's keys
 #define IDM_SHEET_OK                1    // OK
@@ -125,6 +126,11 @@
 // Controls of the sync's progress window (its button is IDCANCEL "中止")
 #define IDC_SYNC_PROGRESS_BAR       1087
 #define IDC_SYNC_PROGRESS_TEXT      1088
+
+// Controls of the sync's question before a bulk deletion
+#define IDC_SYNC_DELETIONS_TEXT     1089
+#define IDC_SYNC_DELETE             1090  // 削除する
+#define IDC_SYNC_KEEP               1091  // 残す (the default)
 
 // Buttons "変更" of the background page (1033-1039) and of the text colour
 // page (1040-1045, 1061), one per row; the rows' swatches (1047-1059, 1062)

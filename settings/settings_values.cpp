@@ -124,6 +124,14 @@ bool faceNameValid(const std::wstring& name)
     return true;
 }
 
+bool addressNamesUser(const std::wstring& address)
+{
+    const size_t scheme = address.find(L"://");
+    const size_t start = scheme == std::wstring::npos ? 0 : scheme + 3;
+    const size_t end = address.find_first_of(L"/?#", start);
+    return address.find(L'@', start) < (end == std::wstring::npos ? address.size() : end);
+}
+
 bool accountTextValid(const std::wstring& text)
 {
     if (text.size() > longestAccountText)

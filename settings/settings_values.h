@@ -77,3 +77,7 @@ bool faceNameValid(const std::wstring& name);
 // none of them a control character. Anything else reads as no account.
 const size_t longestAccountText = 2000;
 bool accountTextValid(const std::wstring& text);
+// True when an address names a user (and maybe a password) before its host,
+// "https://name:secret@host/": the account keeps the user and the password
+// apart, and such an address is refused without being shown again.
+bool addressNamesUser(const std::wstring& address);

@@ -20,6 +20,7 @@ struct Multistatus {
     Url url;  // where the answer came from, after any redirect
     std::vector<MultistatusEntry> entries;
     std::string syncToken;
+    int leftOut = 0;  // responses whose href names nothing of this server
 };
 
 namespace {
@@ -68,6 +69,8 @@ DavStatus statusOf(const HttpResponse& response)
         status.error = DavError::notFound;
     } else if (response.status == 412) {
         status.error = DavError::preconditionFailed;
+    } else if (response.status == 409) {
+        status.error = DavError::conflict;
     } else {
         status.error = DavError::refused;
     }
@@ -82,13 +85,19 @@ DavStatus malformed(int httpStatus)
     return status;
 }
 
-bool readMultistatus(const HttpResponse& response, Multistatus& answer)
+} // namespace
+
+// The answer's responses, each with its href resolved against the address it
+// answered for: a full URL that names this server by another of its host
+// names is its own (see HostNames).
+bool CalDavClient::readMultistatus(const HttpResponse& response, Multistatus& answer)
 {
     XmlElement root;
     std::string error;
     if (!readXml(response.body, root, error) || !root.is(davNamespace, "multistatus"))
         return false;
     answer.url = response.url;
+    const auto sameServer = [&](const Url& other) { return hosts_.sameMachine(response.url.host, other.host); };
     for (const XmlElement& item : root.children) {
         if (item.is(davNamespace, "sync-token")) {
             answer.syncToken = trimmed(item.text);
@@ -99,9 +108,12 @@ bool readMultistatus(const HttpResponse& response, Multistatus& answer)
         const XmlElement* href = item.child(davNamespace, "href");
         MultistatusEntry entry;
         // An href that leads to another server, or above its root, is not
-        // one of ours: such an entry is left out.
-        if (!href || !resolveHref(response.url, trimmed(href->text), entry.href))
+        // one of ours: such an entry is left out, and counted, since what it
+        // said of a resource of ours is then unknown.
+        if (!href || !resolveHref(response.url, trimmed(href->text), entry.href, sameServer)) {
+            ++answer.leftOut;
             continue;
+        }
         if (const XmlElement* status = item.child(davNamespace, "status"))
             entry.status = statusOfLine(trimmed(status->text));
         for (const XmlElement& propstat : item.children) {
@@ -118,6 +130,8 @@ bool readMultistatus(const HttpResponse& response, Multistatus& answer)
     }
     return true;
 }
+
+namespace {
 
 // The href inside a property such as current-user-principal, as a path.
 bool hrefProperty(const MultistatusEntry& entry, const char* space, const char* name, const Url& base,
@@ -291,6 +305,10 @@ DavStatus CalDavClient::findOrMakeCalendar(const std::wstring& address, Url& col
     collection = at(home, withTrailingSlash(home.path) + L"mirovel/");
     status = makeCalendar(collection, "Mirovel");
     created = status.ok();
+    // Another client made it meanwhile (two first syncs at once): that
+    // calendar is the one.
+    if (status.error == DavError::conflict || (status.error == DavError::refused && status.status == 405))
+        return findCalendar(address, collection);
     return status;
 }
 
@@ -323,9 +341,11 @@ DavStatus CalDavClient::collectionState(const Url& collection, CollectionState& 
     return malformed(status.status);
 }
 
-DavStatus CalDavClient::listResources(const Url& collection, std::vector<DavResource>& resources)
+DavStatus CalDavClient::listResources(const Url& collection, std::vector<DavResource>& resources, bool* complete)
 {
     resources.clear();
+    if (complete)
+        *complete = false;
     Multistatus answer;
     DavStatus status = propfind(collection, 1, "<D:resourcetype/><D:getetag/>", answer);
     if (!status.ok())
@@ -336,6 +356,19 @@ DavStatus CalDavClient::listResources(const Url& collection, std::vector<DavReso
             continue;
         resources.push_back({entry.href, textProperty(entry, davNamespace, "getetag"), {}});
     }
+    if (complete)
+        *complete = answer.leftOut == 0;
+    return status;
+}
+
+DavStatus CalDavClient::report(const Url& collection, const std::string& body, Multistatus& answer)
+{
+    HttpResponse response = send(L"REPORT", collection, body, {{L"Depth", L"1"}});
+    DavStatus status = statusOf(response);
+    if (!status.ok())
+        return status;
+    if (response.status != 207 || !readMultistatus(response, answer))
+        return malformed(response.status);
     return status;
 }
 
@@ -351,13 +384,10 @@ DavStatus CalDavClient::multiget(const Url& collection, const std::vector<std::w
     for (const std::wstring& href : hrefs)
         body += hrefElement(href);
     body += "</C:calendar-multiget>";
-    HttpResponse response = send(L"REPORT", collection, body, {{L"Depth", L"1"}});
-    DavStatus status = statusOf(response);
+    Multistatus answer;
+    DavStatus status = report(collection, body, answer);
     if (!status.ok())
         return status;
-    Multistatus answer;
-    if (response.status != 207 || !readMultistatus(response, answer))
-        return malformed(response.status);
     for (const MultistatusEntry& entry : answer.entries) {
         const XmlElement* data = entry.props.child(caldavNamespace, "calendar-data");
         if (!inside(collection, entry.href) || !data)
@@ -393,6 +423,7 @@ DavStatus CalDavClient::syncCollection(const Url& collection, const std::string&
     if (response.status != 207 || !readMultistatus(response, answer) || answer.syncToken.empty())
         return malformed(response.status);
     changes.token = answer.syncToken;
+    changes.complete = answer.leftOut == 0;
     for (const MultistatusEntry& entry : answer.entries) {
         if (!inside(collection, entry.href))
             continue;
@@ -416,6 +447,28 @@ DavStatus CalDavClient::get(const Url& collection, const std::wstring& href, Dav
     resource.href = href;
     resource.etag = response.etag;
     resource.data = std::move(response.body);
+    return status;
+}
+
+DavStatus CalDavClient::findUid(const Url& collection, const std::string& uid, std::vector<DavResource>& resources)
+{
+    resources.clear();
+    const std::string body =
+        std::string(xmlHead) +
+        "<C:calendar-query xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
+        "<D:prop><D:getetag/><C:calendar-data/></D:prop>"
+        "<C:filter><C:comp-filter name=\"VCALENDAR\"><C:comp-filter name=\"VEVENT\">"
+        "<C:prop-filter name=\"UID\"><C:text-match collation=\"i;octet\">" + xmlEscaped(uid) +
+        "</C:text-match></C:prop-filter></C:comp-filter></C:comp-filter></C:filter></C:calendar-query>";
+    Multistatus answer;
+    DavStatus status = report(collection, body, answer);
+    if (!status.ok())
+        return status;
+    for (const MultistatusEntry& entry : answer.entries) {
+        const XmlElement* data = entry.props.child(caldavNamespace, "calendar-data");
+        if (inside(collection, entry.href) && data)
+            resources.push_back({entry.href, textProperty(entry, davNamespace, "getetag"), data->text});
+    }
     return status;
 }
 

@@ -6,6 +6,7 @@
 // documents are errors.
 #pragma once
 
+#include "sync/host_names.h"
 #include "sync/http_client.h"
 
 #include <string>
@@ -21,6 +22,7 @@ enum class DavError {
     forbidden,       // 403: the address is not this user's to use
     notFound,        // 404, or no calendar where discovery looked
     preconditionFailed,  // 412: the resource is not the version named (If-Match / If-None-Match)
+    conflict,        // 409: the resource, or an event of its UID, is already there in another form
     malformed,       // an answer that is not what the request asks for
     refused,         // any other status
 };
@@ -46,6 +48,7 @@ struct CollectionState {
 
 struct SyncChanges {
     bool tokenInvalid = false;           // the server no longer knows the token: compare everything
+    bool complete = true;                // no response was left out (an href that names no resource of ours)
     std::vector<DavResource> changed;    // href and ETag of each new or changed resource
     std::vector<std::wstring> removed;   // hrefs of deleted resources
     std::string token;                   // the token to ask with next time
@@ -67,8 +70,10 @@ public:
     DavStatus makeCalendar(const Url& collection, std::string_view displayName);
 
     DavStatus collectionState(const Url& collection, CollectionState& state);
-    // Every resource of the collection with its ETag (no data).
-    DavStatus listResources(const Url& collection, std::vector<DavResource>& resources);
+    // Every resource of the collection with its ETag (no data). `complete`
+    // is false when the answer had responses that name no resource of ours,
+    // so that what is missing from the list may only have been left out.
+    DavStatus listResources(const Url& collection, std::vector<DavResource>& resources, bool* complete = nullptr);
     // The resources of these hrefs with their data; an href the server no
     // longer has is left out.
     DavStatus multiget(const Url& collection, const std::vector<std::wstring>& hrefs,
@@ -77,6 +82,9 @@ public:
     DavStatus syncCollection(const Url& collection, const std::string& token, SyncChanges& changes);
 
     DavStatus get(const Url& collection, const std::wstring& href, DavResource& resource);
+    // The resources whose events have this UID (a calendar-query on the
+    // UID; the caller checks the UID of what comes back).
+    DavStatus findUid(const Url& collection, const std::string& uid, std::vector<DavResource>& resources);
     // A new resource (`ifMatch` empty: only when the server has none under
     // that href) or a new version of the one with ETag `ifMatch`. `etag`
     // gets the new ETag when the server tells it.
@@ -88,10 +96,13 @@ public:
 
 private:
     HttpSession http_;
+    HostNames hosts_;
 
     HttpResponse send(const std::wstring& method, const Url& url, std::string body,
                       std::vector<std::pair<std::wstring, std::wstring>> headers = {});
     DavStatus propfind(const Url& url, int depth, const std::string& props, struct Multistatus& answer);
+    bool readMultistatus(const HttpResponse& response, struct Multistatus& answer);
+    DavStatus report(const Url& collection, const std::string& body, struct Multistatus& answer);
 };
 
 // The namespaces of the answers.

@@ -6,7 +6,12 @@
 // - changed on both sides: the server's version stays under its UID and the
 //   local one is kept as a new event whose subject ends in " (競合)";
 // - deleted on one side and changed on the other: the change comes back;
-// - a version the server has changed meanwhile is never overwritten.
+// - a version the server has changed meanwhile is never overwritten;
+// - an event is deleted here only when the server says it is gone (a 404 in
+//   its list of changes, or its absence from a complete listing), never
+//   because an answer left it out;
+// - a sync that would delete most of one side's events asks first;
+// - events a restore took out come back from the server.
 // Pulled changes go through the store's change path (its lock), each only
 // while the store's event still reads as the sync found it, so a save made
 // by the program or the companion during a sync is kept.
@@ -18,6 +23,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,16 @@ struct SyncCounts {
     int deletedHere = 0;   // events removed from the store
     int deletedThere = 0;  // resources removed from the server
     int conflicts = 0;     // events changed on both sides, kept here as " (競合)" copies
+    int kept = 0;          // events one side lost by a restore or a bulk deletion not agreed to, given back to it
+};
+
+// A sync that would delete more than half of one side's events, and more
+// than ten: `side` here is the store (the server deleted them), there the
+// server (the store lost them).
+struct BulkDeletion {
+    enum Side { here, there } side = here;
+    int count = 0;  // the events it would delete
+    int of = 0;     // the events that side holds
 };
 
 enum class SyncFailure {
@@ -38,11 +54,15 @@ enum class SyncFailure {
     storeWrite,  // the store could not be changed
     stateWrite,  // the sync-state file could not be written
     cancelled,
+    notReturned,   // the server listed an event and would not give it: see SyncOutcome::missing
+    bulkDeletion,  // a bulk deletion nobody agreed to: see SyncOutcome::bulk
 };
 
 struct SyncOutcome {
     SyncFailure failure = SyncFailure::none;
     DavStatus server;
+    std::wstring missing;  // the subject (or the resource's name) of the event not returned
+    BulkDeletion bulk;
     SyncCounts counts;  // what was done, a failed or cancelled sync too
     // The category names of the pulled events, for the category database
     // (which the caller keeps, on its own thread).
@@ -57,6 +77,10 @@ struct SyncOutcome {
 struct SyncControl {
     std::function<void(int done, int total)> progress;
     std::function<bool()> cancelled;
+    // Asked, before anything is deleted, when the sync would delete in bulk:
+    // true deletes, false keeps the events (the side that lost them gets them
+    // back), no answer (or no function) stops the sync with nothing changed.
+    std::function<std::optional<bool>(const BulkDeletion&)> confirmDeletions;
 };
 
 // Syncs `store` with the calendar `address` names (found, or made, as
@@ -71,7 +95,7 @@ SyncOutcome syncStore(CalDavClient& client, const std::wstring& address, pim::Ap
 std::wstring syncFailureText(const SyncOutcome& outcome);
 
 // The counts in the companion's form:
-// "pulled=N pushed=N deleted_here=N deleted_there=N conflicts=N".
+// "pulled=N pushed=N deleted_here=N deleted_there=N conflicts=N kept=N".
 std::string syncCountsLine(const SyncCounts& counts);
 
 } // namespace dav

@@ -130,7 +130,9 @@ void canonicalLines(const pim::IcsComponent& component, std::string& out)
             for (size_t i = 0; i < param.values.size(); ++i)
                 out += (i ? "," : "") + param.values[i];
         }
-        out += ":" + node.property.value.str() + "\n";
+        // A UID is compared as the text it names, whatever its writer escaped.
+        out += ":" + (node.property.name == "UID" ? pim::uidText(node.property.value.view()) : node.property.value.str()) +
+               "\n";
     }
     out += "END:" + component.name + "\n";
 }
@@ -194,7 +196,7 @@ std::string conflictCopy(std::string_view calendarText, const std::string& newUi
     pim::collectComponentNodes(root, "VEVENT", events);
     for (pim::IcsNode* node : events) {
         pim::IcsComponent& event = *node->component;
-        event.set("UID", newUid);
+        event.set("UID", pim::escapeText(newUid));
         const pim::IcsProperty* summary = event.find("SUMMARY");
         event.set("SUMMARY", (summary ? summary->value.str() : std::string()) + " (競合)");
     }
@@ -220,15 +222,15 @@ bool seriesResources(std::string_view calendarText, std::vector<SeriesResource>&
     std::vector<std::string> order;
     std::map<std::string, std::vector<const pim::IcsComponent*>> byUid;
     for (const pim::IcsComponent* event : events) {
-        const pim::IcsProperty* uid = event->find("UID");
-        if (!uid || uid->value.empty()) {
+        const std::string uid = pim::eventUid(*event);
+        if (uid.empty()) {
             if (withoutUid)
                 ++*withoutUid;
             continue;
         }
-        auto& list = byUid[uid->value.str()];
+        auto& list = byUid[uid];
         if (list.empty())
-            order.push_back(uid->value.str());
+            order.push_back(uid);
         list.push_back(event);
     }
 
@@ -276,11 +278,25 @@ std::string syncStateText(const SyncState& state)
     if (!state.address.empty())
         text += "address\t" + escaped(toUtf8(state.address)) + "\n";
     text += "token\t" + escaped(state.token) + "\n";
-    for (const SyncedSeries& s : state.series)
+    for (const SyncedSeries& s : state.series) {
+        std::string marks = s.fetchAgain ? "again" : "";
+        if (s.pushedAfterToken)
+            marks += marks.empty() ? "pushed" : ",pushed";
         text += "series\t" + escaped(s.uid) + "\t" + escaped(toUtf8(s.href)) + "\t" + escaped(s.etag) + "\t" +
-                escaped(s.hash) + "\n";
+                escaped(s.hash) + (marks.empty() ? "" : "\t" + marks) + "\n";
+    }
     return text;
 }
+
+namespace {
+
+// A series line's marks: "again", "pushed" or both, with a comma between.
+bool knownMarks(const std::string& marks)
+{
+    return marks == "again" || marks == "pushed" || marks == "again,pushed";
+}
+
+} // namespace
 
 bool parseSyncState(std::string_view text, SyncState& state)
 {
@@ -314,9 +330,12 @@ bool parseSyncState(std::string_view text, SyncState& state)
         } else if (fields[0] == "token" && values.size() == 1 && !sawToken) {
             state.token = values[0];
             sawToken = true;
-        } else if (fields[0] == "series" && values.size() == 4 && !values[0].empty() && !values[1].empty() &&
-                   uids.insert(values[0]).second) {
-            state.series.push_back({values[0], fromUtf8(values[1]), values[2], values[3]});
+        } else if (fields[0] == "series" && (values.size() == 4 || (values.size() == 5 && knownMarks(values[4]))) &&
+                   !values[0].empty() && !values[1].empty() && uids.insert(values[0]).second) {
+            const std::string marks = values.size() == 5 ? "," + values[4] + "," : "";
+            state.series.push_back({values[0], fromUtf8(values[1]), values[2], values[3],
+                                    marks.find(",again,") != std::string::npos,
+                                    marks.find(",pushed,") != std::string::npos});
         } else {
             return false;
         }
@@ -346,6 +365,41 @@ StateRead readSyncState(const std::filesystem::path& file, SyncState& state)
 bool writeSyncState(const std::filesystem::path& file, const SyncState& state)
 {
     return replaceFileContents(file, syncStateText(state));
+}
+
+std::vector<std::string> uidsRestoreRemoves(std::string_view current, std::string_view restored)
+{
+    auto uidsOf = [](std::string_view text) {
+        std::set<std::string> uids;
+        pim::IcsComponent root;
+        if (pim::parseCalendarText(text, root) != pim::IcsParseResult::ok)
+            return uids;
+        std::vector<const pim::IcsComponent*> events;
+        pim::collectComponents(root, "VEVENT", events);
+        for (const pim::IcsComponent* event : events)
+            if (std::string uid = pim::eventUid(*event); !uid.empty())
+                uids.insert(std::move(uid));
+        return uids;
+    };
+    const std::set<std::string> kept = uidsOf(restored);
+    std::vector<std::string> removed;
+    for (const std::string& uid : uidsOf(current))
+        if (!kept.count(uid))
+            removed.push_back(uid);
+    return removed;
+}
+
+bool markRemovedByRestore(const std::filesystem::path& file, const std::vector<std::string>& uids)
+{
+    SyncState state;
+    if (readSyncState(file, state) != StateRead::ok)
+        return true;  // no state: the next sync compares both sides in full and deletes nothing
+    const std::set<std::string> removed(uids.begin(), uids.end());
+    bool marked = false;
+    for (SyncedSeries& series : state.series)
+        if (removed.count(series.uid) && !series.fetchAgain)
+            marked = series.fetchAgain = true;
+    return !marked || writeSyncState(file, state);
 }
 
 } // namespace dav

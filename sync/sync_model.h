@@ -53,6 +53,13 @@ struct SyncedSeries {
     std::wstring href;
     std::string etag;
     std::string hash;
+    // The store lost it by a restore of an earlier version, not by a person
+    // deleting it: the next sync fetches it again and brings it back.
+    bool fetchAgain = false;
+    // This sync put it on the server after the token was had: the server's
+    // next list of changes must name it, or the collection is not the one
+    // the token is of (a calendar deleted and made again).
+    bool pushedAfterToken = false;
 };
 
 struct SyncState {
@@ -71,6 +78,14 @@ enum class StateRead { ok, missing, broken };
 StateRead readSyncState(const std::filesystem::path& file, SyncState& state);
 // Replaced crash-safely, as the calendar is; false leaves the old file.
 bool writeSyncState(const std::filesystem::path& file, const SyncState& state);
+// After a restore took the events of `uids` out of the store: their entries
+// are marked to be fetched again, so that the next sync brings them back
+// from the server instead of deleting them there. True when there is no
+// state, or nothing to mark, or the marks are written.
+bool markRemovedByRestore(const std::filesystem::path& file, const std::vector<std::string>& uids);
+// The UIDs of `current`'s events that `restored` (the version a restore
+// makes the calendar) lacks.
+std::vector<std::string> uidsRestoreRemoves(std::string_view current, std::string_view restored);
 std::string syncStateText(const SyncState& state);
 bool parseSyncState(std::string_view text, SyncState& state);
 

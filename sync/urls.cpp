@@ -202,7 +202,8 @@ bool isLoopbackHost(std::wstring_view host)
     return parts == 3 && digits > 0;
 }
 
-bool resolveHref(const Url& base, std::string_view href, std::wstring& path)
+bool resolveHref(const Url& base, std::string_view href, std::wstring& path,
+                 const std::function<bool(const Url& other)>& sameServer)
 {
     if (href.empty() || href.size() > 4096)
         return false;
@@ -213,7 +214,10 @@ bool resolveHref(const Url& base, std::string_view href, std::wstring& path)
     std::wstring joined;
     if (startsWithNoCase(text, L"http://") || startsWithNoCase(text, L"https://")) {
         Url other;
-        if (!parseUrl(text, other) || !other.sameOrigin(base))
+        if (!parseUrl(text, other))
+            return false;
+        if (!other.sameOrigin(base) &&
+            (!sameServer || other.secure != base.secure || other.port != base.port || !sameServer(other)))
             return false;
         path = other.path;
         return true;

@@ -3,6 +3,7 @@
 // against the address they came from, and the rule for plain http.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,11 @@ bool isLoopbackHost(std::wstring_view host);
 // base's folder. False for another origin, a malformed reference, or one
 // whose dot segments would climb above the root. Paths come back in one
 // spelling: escapes of characters that need none decoded, the others in
-// upper case (parseUrl writes its path so too).
-bool resolveHref(const Url& base, std::string_view href, std::wstring& path);
+// upper case (parseUrl writes its path so too). A full URL of another origin
+// is taken only when `sameServer` says it names base's server by another
+// name (same scheme and port, a host name of the same machine).
+bool resolveHref(const Url& base, std::string_view href, std::wstring& path,
+                 const std::function<bool(const Url& other)>& sameServer = {});
 
 // The path with a '/' at the end (a collection's form).
 std::wstring withTrailingSlash(std::wstring path);

@@ -68,6 +68,8 @@ int removeAccount()
 int checkAccount(const std::wstring& url, const std::wstring& user)
 {
     dav::Url parsed;
+    if (addressNamesUser(url))
+        return fail(exitFailed, L"サーバーの URL にユーザー名やパスワードを含めないでください (ユーザー名は --user、パスワードは標準入力で渡します)");
     if (!dav::parseUrl(url, parsed) || !accountTextValid(url))
         return fail(exitFailed, L"サーバーの URL が正しくありません: " + url);
     if (!parsed.secure && !dav::isLoopbackHost(parsed.host))

@@ -8,11 +8,13 @@
 #include "platform/pim/store.h"
 #include "platform/pim/store_core.h"
 #include "platform/program_folder.h"
+#include "sync/sync_model.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -76,6 +78,19 @@ int runRestore(int argc, wchar_t** argv)
     if (!useFolderOption(args))
         return exitUsage;
     const std::wstring& name = args.positional[0];
+    // The events the restore takes out leave this folder, not the server: the
+    // next sync is told to bring them back rather than delete them there. The
+    // mark goes first, so that no moment exists where the restore is made and
+    // the sync would take it for a person's deletions.
+    const std::filesystem::path calendar = resolvedFile(programCalendarFile());
+    const std::vector<pim::CalendarBackup> versions = pim::listCalendarBackups(calendar);
+    const bool known = std::any_of(versions.begin(), versions.end(), [&](const auto& v) { return v.name == name; });
+    std::string current, version;
+    if (known && readWholeFile(calendar, current) == ReadResult::ok &&
+        readWholeFile(pim::backupFolderFor(calendar) / name, version) == ReadResult::ok &&
+        !dav::markRemovedByRestore(calendar.parent_path() / dav::syncStateFileName,
+                                   dav::uidsRestoreRemoves(current, version)))
+        return fail(exitFailed, L"同期の状態を書き換えられないため、予定表を元に戻しませんでした");
     switch (pim::restoreCalendarBackup(programCalendarFile(), name, pim::changePatienceMs)) {
     case pim::RestoreResult::restored:
         return exitOk;

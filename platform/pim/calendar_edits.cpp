@@ -86,7 +86,7 @@ void findPlaces(IcsComponent& parent, std::string_view uid, std::vector<EventPla
             continue;
         if (child->name == "VEVENT") {
             const IcsProperty* id = child->find("UID");
-            if (id && id->value.view() == uid)
+            if (id && uidText(id->value.view()) == uid)
                 out.push_back({&parent, i});
         } else if (child->name == "VCALENDAR" || parent.name.empty()) {
             findPlaces(*child, uid, out);
@@ -185,7 +185,7 @@ size_t giveMissingUids(IcsComponent& root)
     std::unordered_set<std::string> taken;
     for (const IcsComponent* e : events)
         if (!lacksUid(e))
-            taken.insert(e->find("UID")->value.str());
+            taken.insert(eventUid(*e));
     size_t given = 0;
     std::string contents;
     for (const IcsComponent* e : events) {

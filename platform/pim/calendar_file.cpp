@@ -14,6 +14,17 @@ const IcsProperty* IcsComponent::find(std::string_view propertyName) const
     return nullptr;
 }
 
+std::string uidText(std::string_view value)
+{
+    return value.find('\\') == std::string_view::npos ? std::string(value) : unescapeText(value);
+}
+
+std::string eventUid(const IcsComponent& event)
+{
+    const IcsProperty* uid = event.find("UID");
+    return uid ? uidText(uid->value.view()) : std::string();
+}
+
 IcsProperty* IcsComponent::find(std::string_view propertyName)
 {
     return const_cast<IcsProperty*>(static_cast<const IcsComponent*>(this)->find(propertyName));

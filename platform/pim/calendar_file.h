@@ -45,6 +45,12 @@ struct IcsComponent {
     std::unique_ptr<IcsComponent> clone() const;
 };
 
+// The UID of an event as the text it names: a UID is a text value, so the
+// escapes of its writer ("a\;b" for "a;b") are no part of it, and two
+// spellings of one UID are one event. Empty when the event has none.
+std::string eventUid(const IcsComponent& event);
+std::string uidText(std::string_view value);
+
 enum class IcsParseResult { ok, notICalendar };
 
 // The deepest nesting of components the tree holds (the top level not

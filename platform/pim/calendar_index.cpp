@@ -241,7 +241,7 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
         case Field::dtstart: dtstart = &p; break;
         case Field::dtend: dtend = &p; break;
         case Field::duration: duration = &p; break;
-        case Field::uid: e.uid = p.value; break;
+        case Field::uid: e.uid = uidText(p.value.view()); break;
         case Field::summary: e.subject = keepText(p.value, true, scratch); break;
         case Field::location: e.location = keepText(p.value, true, scratch); break;
         case Field::description: e.body = keepText(p.value, true, scratch); break;

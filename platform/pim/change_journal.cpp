@@ -11,22 +11,16 @@ namespace pim {
 
 namespace {
 
-std::string_view uidOf(const IcsComponent& event)
-{
-    const IcsProperty* uid = event.find("UID");
-    return uid ? uid->value.view() : std::string_view();
-}
-
 // The tree's events with a UID, in file order.
-std::vector<std::pair<std::string_view, const IcsComponent*>> eventsInOrder(const IcsComponent& root)
+std::vector<std::pair<std::string, const IcsComponent*>> eventsInOrder(const IcsComponent& root)
 {
     std::vector<const IcsComponent*> events;
     collectComponents(root, "VEVENT", events);
-    std::vector<std::pair<std::string_view, const IcsComponent*>> out;
+    std::vector<std::pair<std::string, const IcsComponent*>> out;
     out.reserve(events.size());
     for (const IcsComponent* c : events)
-        if (std::string_view uid = uidOf(*c); !uid.empty())
-            out.emplace_back(uid, c);
+        if (std::string uid = eventUid(*c); !uid.empty())
+            out.emplace_back(std::move(uid), c);
     return out;
 }
 
@@ -82,7 +76,7 @@ EventTexts eventTextsOf(const IcsComponent& root)
     EventTexts out;
     out.byUid.reserve(events.size());
     for (size_t i = 0; i < events.size(); ++i) {
-        auto [entry, first] = out.byUid.try_emplace(std::string(events[i].first));
+        auto [entry, first] = out.byUid.try_emplace(events[i].first);
         if (first) {
             size_t j = i + 1;
             while (j < events.size() && events[j].first == events[i].first)

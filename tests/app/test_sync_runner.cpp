@@ -511,3 +511,67 @@ TEST_F(SlowSyncTest, TheStartUpSyncBeginsOnceTheWindowShowsWhenItIsOn)
     EXPECT_TRUE(boxesShown.empty());
     CoUninitialize();
 }
+
+// The bulk deletion question, answered with `answerWith` from inside its own
+// loop; what it said and whether 残す was the default are kept.
+std::wstring question;
+bool keyWasTheDefault = false;
+int answerWith = 0;
+
+void CALLBACK answerQuestion(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND dialog = threadDialog(L"同期の確認");
+    if (!dialog || !question.empty() || !IsWindowVisible(dialog))
+        return;
+    question = NextDialog::textOf(dialog, IDC_SYNC_DELETIONS_TEXT);
+    keyWasTheDefault = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)) == IDC_SYNC_KEEP;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answerWith, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, answerWith)));
+}
+
+// The server lost most of the calendar (another device deleted 12 of 14):
+// before anything is deleted here the sync asks, in the program's words,
+// over the month. 残す, the default, keeps them and puts them back on the
+// server; asked again after another loss, 削除する deletes them here.
+TEST_F(SyncRunnerTest, ABulkDeletionOnTheServerIsAskedAboutFirst)
+{
+    startWithAccount();
+    importManyEvents(14);
+    command(IDM_SYNC);
+    ASSERT_TRUE(runUntilSyncEnds(60));
+    ASSERT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
+    ASSERT_EQ(serverCount(), 14u);
+
+    auto deleteOnServer = [&](size_t count) {
+        std::vector<dav::DavResource> resources;
+        ASSERT_TRUE(server.listResources(collection, resources).ok());
+        for (size_t i = 0; i < count && i < resources.size(); ++i)
+            ASSERT_TRUE(server.remove(collection, resources[i].href, "").ok());
+    };
+    struct Case {
+        int button;
+        int deletedHere, kept;
+        size_t onServer;
+    };
+    const Case cases[] = {{IDC_SYNC_KEEP, 0, 12, 14}, {IDC_SYNC_DELETE, 12, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button == IDC_SYNC_KEEP ? "残す" : "削除する");
+        deleteOnServer(12);
+        question = {};
+        keyWasTheDefault = false;
+        answerWith = c.button;
+        // The question is modal: it is answered from a timer inside its loop.
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, answerQuestion);
+        command(IDM_SYNC);
+        const bool ended = runUntilSyncEnds(60);
+        KillTimer(nullptr, timer);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(question, L"サーバーで 12 件の予定が削除されています。この端末からも削除しますか？");
+        EXPECT_TRUE(keyWasTheDefault) << "残す is the default";
+        EXPECT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
+        EXPECT_EQ(lastSyncOutcome().counts.deletedHere, c.deletedHere);
+        EXPECT_EQ(lastSyncOutcome().counts.kept, c.kept);
+        EXPECT_EQ(serverCount(), c.onServer);
+        EXPECT_TRUE(boxesShown.empty());
+    }
+}

@@ -131,7 +131,7 @@ TEST_F(StoreSync, ASaveDuringASyncIsNeitherLostNorOverwritten)
     // kept as a copy.
     outcome = sync(*store);
     ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(dav::syncCountsLine(outcome.counts), "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1");
+    EXPECT_EQ(dav::syncCountsLine(outcome.counts), "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0");
     EXPECT_EQ(subjects(), "サーバー;手元 (競合);");
     EXPECT_EQ(onServer(), 2u);
 }

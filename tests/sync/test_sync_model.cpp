@@ -141,6 +141,28 @@ TEST(SyncModel, StoreEventTextHashesAsItsResourceAndCopiesKeepEverythingButTheUi
     EXPECT_EQ(dav::conflictCopy("not a calendar", "x"), "");
 }
 
+// A UID is text: "a\\;b" as a server writes it and "a;b" as another
+// program did are one UID, with one resource and one content.
+TEST(SyncModel, UidsAreTheTextTheyNameWhateverTheirSpelling)
+{
+    auto one = [](const std::string& uid) {
+        std::vector<dav::SeriesResource> out;
+        EXPECT_TRUE(dav::seriesResources("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:" + uid +
+                                             "\r\nDTSTART:20090302T100000\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                                         out));
+        return out.empty() ? dav::SeriesResource() : out[0];
+    };
+    const dav::SeriesResource raw = one("a;b,c\\\\d"), escaped = one("a\\;b\\,c\\\\d");
+    EXPECT_EQ(raw.uid, "a;b,c\\d");
+    EXPECT_EQ(escaped.uid, raw.uid);
+    EXPECT_EQ(escaped.hash, raw.hash);
+    EXPECT_EQ(dav::resourceNameForUid(escaped.uid), dav::resourceNameForUid(raw.uid));
+    std::vector<dav::SeriesResource> copied;
+    ASSERT_TRUE(dav::seriesResources(dav::conflictCopy(raw.text, raw.uid + "-conflict-1"), copied));
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].uid, "a;b,c\\d-conflict-1") << "the copy's UID written with its escapes reads back";
+}
+
 TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
 {
     dav::SyncState state;
@@ -148,18 +170,27 @@ TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
     state.collection = L"https://cal.example.org/dav/太郎/mirovel/";
     state.token = "http://radicale.org/ns/sync/abc";
     state.series = {{"a\tb\r\n%c", L"/dav/太郎/mirovel/~6109620d0a2563.ics", "\"1\"", "00ff"},
-                    {"日本", L"/x.ics", "", ""}};
+                    {"日本", L"/x.ics", "", ""},
+                    {"restored", L"/r.ics", "\"2\"", "01", true, false},
+                    {"pushed", L"/p.ics", "\"3\"", "02", false, true},
+                    {"both", L"/b.ics", "\"4\"", "03", true, true}};
     std::string text = dav::syncStateText(state);
     dav::SyncState back;
     ASSERT_TRUE(dav::parseSyncState(text, back));
     EXPECT_EQ(back.address, state.address);
     EXPECT_EQ(back.collection, state.collection);
     EXPECT_EQ(back.token, state.token);
-    ASSERT_EQ(back.series.size(), 2u);
+    ASSERT_EQ(back.series.size(), 5u);
     EXPECT_EQ(back.series[0].uid, state.series[0].uid);
     EXPECT_EQ(back.series[0].href, state.series[0].href);
     EXPECT_EQ(back.series[0].etag, state.series[0].etag);
     EXPECT_EQ(back.series[1].uid, "日本");
+    for (size_t i = 0; i < state.series.size(); ++i) {
+        EXPECT_EQ(back.series[i].fetchAgain, state.series[i].fetchAgain) << i;
+        EXPECT_EQ(back.series[i].pushedAfterToken, state.series[i].pushedAfterToken) << i;
+    }
+    // A state without marks is written as it always was.
+    EXPECT_EQ(text.find("\t/x.ics\t\t\n"), text.find("\t/x.ics\t"));
 
     const std::string broken[] = {
         "",
@@ -171,6 +202,7 @@ TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
         text + "other\tline\n",
         text + "series\tbad%zz\t/a.ics\t\t\n",
         text + "series\t\t/a.ics\t\t\n",
+        text + "series\tz\t/z.ics\t\t\tlater\n",  // a mark this version does not know
     };
     for (const std::string& b : broken)
         EXPECT_FALSE(dav::parseSyncState(b, back)) << b;
@@ -182,7 +214,21 @@ TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
     EXPECT_EQ(dav::readSyncState(file, back), dav::StateRead::missing);
     ASSERT_TRUE(dav::writeSyncState(file, state));
     EXPECT_EQ(dav::readSyncState(file, back), dav::StateRead::ok);
-    EXPECT_EQ(back.series.size(), 2u);
+    EXPECT_EQ(back.series.size(), 5u);
+
+    // A restore that takes events out marks them to be fetched again; the
+    // others, and those already marked, stay as they were.
+    const std::string before = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:日本\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+                               "UID:pushed\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:a\\;b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const std::string restored = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a;b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const std::vector<std::string> removed = dav::uidsRestoreRemoves(before, restored);
+    EXPECT_EQ(removed, (std::vector<std::string>{"pushed", "日本"})) << "a;b is one UID however it is spelled";
+    ASSERT_TRUE(dav::markRemovedByRestore(file, removed));
+    ASSERT_EQ(dav::readSyncState(file, back), dav::StateRead::ok);
+    const std::set<std::string> marked = {"日本", "pushed", "restored", "both"};
+    for (const dav::SyncedSeries& s : back.series)
+        EXPECT_EQ(s.fetchAgain, marked.count(s.uid) != 0) << s.uid;
+    EXPECT_TRUE(dav::markRemovedByRestore(folder / "none.txt", removed)) << "no state: nothing to mark";
     std::ofstream(file, std::ios::binary) << text.substr(0, text.size() / 2);
     EXPECT_EQ(dav::readSyncState(file, back), dav::StateRead::broken);
     EXPECT_TRUE(back.series.empty());

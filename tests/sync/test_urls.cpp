@@ -97,6 +97,27 @@ TEST(Urls, HrefsStayOnTheServer)
             EXPECT_EQ(path, c.path) << c.href;
         }
     }
+
+    // The same server by another of its names, as behind a reverse proxy:
+    // taken only where the caller says the name is this machine's, and only
+    // with the same scheme and port.
+    const auto localhostIsThisMachine = [](const dav::Url& other) { return other.host == L"localhost"; };
+    const Case named[] = {
+        {"http://localhost:5232/user/cal/c.ics", L"/user/cal/c.ics"},
+        {"http://LOCALHOST:5232/user/cal/%7ec.ics", nullptr},
+        {"http://localhost:5233/user/cal/c.ics", nullptr},
+        {"https://localhost:5232/user/cal/c.ics", nullptr},
+        {"http://evil.example:5232/user/cal/c.ics", nullptr},
+        {"http://localhost:5232/../../etc/passwd", nullptr},
+    };
+    for (const Case& c : named) {
+        std::wstring path;
+        bool ok = dav::resolveHref(base, c.href, path, localhostIsThisMachine);
+        EXPECT_EQ(ok, c.path != nullptr) << c.href;
+        if (ok && c.path) {
+            EXPECT_EQ(path, c.path) << c.href;
+        }
+    }
 }
 
 } // namespace
