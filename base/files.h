@@ -44,6 +44,12 @@ ReadResult readWholeFile(const std::filesystem::path& file, std::string& bytes, 
 // name as given when there is no such file yet or it cannot be asked.
 std::filesystem::path resolvedFile(const std::filesystem::path& file);
 
+// Whether `file` is a plain file under its own name: not a folder, a pipe or
+// a device, and not a symbolic link either, not even one that leads to a
+// plain file. Asked without opening the file for reading, so that a pipe
+// never holds the caller up.
+bool isPlainFile(const std::filesystem::path& file);
+
 std::filesystem::path temporaryFileFor(const std::filesystem::path& file);
 std::filesystem::path backupFileFor(const std::filesystem::path& file);
 

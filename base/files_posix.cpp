@@ -10,10 +10,28 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A last-write time in nanoseconds since 1970; a time set beyond the years
+// they can count (before 1678, after 2262) counts as their first or last.
+std::int64_t ticksOf(const struct timespec& time)
+{
+    constexpr std::int64_t perSecond = 1000000000;
+    constexpr std::int64_t mostSeconds = std::numeric_limits<std::int64_t>::max() / perSecond - 1;
+    if (time.tv_sec > mostSeconds)
+        return std::numeric_limits<std::int64_t>::max();
+    if (time.tv_sec < -mostSeconds)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(time.tv_sec) * perSecond + time.tv_nsec;
+}
+
+} // namespace
 
 FileStamp fileStamp(const fs::path& file)
 {
@@ -23,8 +41,14 @@ FileStamp fileStamp(const fs::path& file)
         return stamp;
     stamp.exists = true;
     stamp.size = static_cast<std::uint64_t>(info.st_size);
-    stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.modified = ticksOf(info.st_mtim);
     return stamp;
+}
+
+bool isPlainFile(const fs::path& file)
+{
+    struct stat info;
+    return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::int64_t fileSystemNow()
@@ -60,7 +84,7 @@ ReadResult readWholeFile(const fs::path& file, std::string& bytes, FileStamp* st
             if (stamp) {
                 stamp->exists = true;
                 stamp->size = bytes.size();
-                stamp->modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+                stamp->modified = ticksOf(info.st_mtim);
             }
         }
     }

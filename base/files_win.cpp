@@ -123,20 +123,18 @@ bool writeTemporaryFile(const fs::path& file, std::string_view bytes)
     return ok;
 }
 
-fs::path resolvedFile(const fs::path& file)
+namespace {
+
+// The path an open handle's file has, without the long-path prefix; empty
+// when it cannot be asked.
+fs::path finalPathOf(HANDLE handle)
 {
-    // Wine shows a symbolic link as the file it leads to (no reparse point);
-    // the final path of an open handle names that file.
-    FileHandle handle(CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle.valid())
-        return file;
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetFinalPathNameByHandleW(handle.get(), name.data(), static_cast<DWORD>(name.size()),
+        DWORD length = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0)
-            return file;
+            return {};
         if (length < name.size()) {
             name.resize(length);
             break;
@@ -149,6 +147,39 @@ fs::path resolvedFile(const fs::path& file)
     if (name.starts_with(longPrefix))
         return name.substr(longPrefix.size());
     return name;
+}
+
+} // namespace
+
+fs::path resolvedFile(const fs::path& file)
+{
+    // Wine shows a symbolic link as the file it leads to (no reparse point);
+    // the final path of an open handle names that file.
+    FileHandle handle(CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid())
+        return file;
+    fs::path name = finalPathOf(handle.get());
+    return name.empty() ? file : name;
+}
+
+bool isPlainFile(const fs::path& file)
+{
+    // Windows marks a link as a reparse point; Wine does so only for a link
+    // to a folder, and shows a pipe as no file at all.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))
+        return false;
+    // A link to a file looks like that file under Wine; opened without any
+    // access, its handle's final path names the file it leads to, while a
+    // plain file's (a second name included) is its own name in its folder.
+    FileHandle handle(CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid() || GetFileType(handle.get()) != FILE_TYPE_DISK)
+        return false;
+    const fs::path own = finalPathOf(handle.get());
+    return !own.empty() && own == resolvedFile(file.parent_path()) / file.filename();
 }
 
 void removeTemporaryFile(const fs::path& file)

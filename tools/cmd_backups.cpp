@@ -2,9 +2,9 @@
 // keep, and making one of them the calendar again.
 
 #include "base/dates.h"
-#include "base/files.h"
 #include "base/utf8.h"
 #include "platform/pim/calendar_backups.h"
+#include "platform/pim/calendar_file.h"
 #include "platform/pim/store.h"
 #include "platform/pim/store_core.h"
 #include "platform/program_folder.h"
@@ -54,12 +54,11 @@ int runBackups(int argc, wchar_t** argv)
         return exitUsage;
     const std::filesystem::path calendar = programCalendarFile();
     const std::vector<pim::CalendarBackup> versions = pim::listCalendarBackups(calendar);
-    const std::filesystem::path folder = pim::backupFolderFor(resolvedFile(calendar));
     std::string listing;
     for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
         std::string text;
         std::optional<int> count;
-        if (readWholeFile(folder / it->name, text) == ReadResult::ok)
+        if (pim::readCalendarBackup(calendar, it->name, text) == pim::BackupRead::ok)
             count = pim::calendarEventCount(text);
         listing += toUtf8(it->name) + "\t" + shownTime(it->savedAt) + "\t" +
                    (count ? std::to_string(*count) : toUtf8(L"読めません")) + "\n";
@@ -96,6 +95,9 @@ int runRestore(int argc, wchar_t** argv)
         return exitOk;
     case pim::RestoreResult::notABackup:
         return fail(exitUsage, L"そのような名前のバックアップはありません（mvtool backups で一覧を表示できます）: " + name);
+    case pim::RestoreResult::tooLarge:
+        return fail(exitFailed, L"バックアップが大きすぎる（" + std::to_wstring(pim::largestCalendarFile >> 20) +
+                                    L" MB を超える）ため、元に戻せません: " + name);
     case pim::RestoreResult::unreadable:
         return fail(exitFailed, L"バックアップを予定表として読めないため、元に戻せません: " + name);
     case pim::RestoreResult::failed:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <numeric>
 
 #include "base/clock.h"
 #include "base/files.h"
@@ -18,9 +19,8 @@ namespace {
 // "-YYYYMMDD-HHMMSS-mmm.ics" after the calendar file's own name.
 constexpr size_t datedPartLength = 24;
 
-// A version name whose stamp is not clearly past every listed version's
-// (two saves in one millisecond, a clock set back) is moved on a millisecond
-// at a time, past names the listing did not count as versions.
+// A version name already taken (two saves in one millisecond, a name the
+// listing did not count as a version) is moved on a millisecond at a time.
 constexpr int mostNameTries = 1000;
 
 struct FolderContents {
@@ -36,14 +36,15 @@ FolderContents contentsOf(const fs::path& calendarFile)
          it.increment(error)) {
         std::wstring name = it->path().filename().wstring();
         const std::wstring_view unsuffixed = std::wstring_view(name).substr(0, name.size() - 4);
+        // Only our own names are looked at, and only plain files count: a
+        // link would let a version or its removal reach a file elsewhere.
         if (name.ends_with(L".tmp") && backupSavedAt(calendarFile, unsuffixed)) {
-            contents.leftovers.push_back(it->path());
+            if (isPlainFile(it->path()))
+                contents.leftovers.push_back(it->path());
             continue;
         }
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError))
-            continue;
-        if (auto savedAt = backupSavedAt(calendarFile, name))
+        auto savedAt = backupSavedAt(calendarFile, name);
+        if (savedAt && isPlainFile(it->path()))
             contents.versions.push_back({std::move(name), *savedAt});
     }
     std::sort(contents.versions.begin(), contents.versions.end(),
@@ -103,16 +104,56 @@ std::vector<CalendarBackup> listCalendarBackups(const fs::path& calendarFile)
     return contentsOf(resolvedFile(calendarFile)).versions;
 }
 
-std::vector<bool> backupsToKeep(const std::vector<std::int64_t>& savedAt, std::int64_t now)
+BackupRead readCalendarBackup(const fs::path& calendarFile, std::wstring_view name, std::string& text)
 {
-    const size_t count = savedAt.size();
+    // Named after the file a link leads to, beside it, as a save names them.
+    const fs::path file = resolvedFile(calendarFile);
+    const fs::path version = backupFolderFor(file) / std::wstring(name);
+    if (!backupSavedAt(file, name) || !isPlainFile(version))
+        return BackupRead::unreadable;
+    // Asked before reading, so that a huge file costs no memory at all.
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(version, error);
+    if (!error && size > largestCalendarFile)
+        return BackupRead::tooLarge;
+    return readWholeFile(version, text, nullptr, largestCalendarFile) == ReadResult::ok ? BackupRead::ok
+                                                                                         : BackupRead::unreadable;
+}
+
+std::vector<bool> backupsToKeep(const std::vector<VersionTimes>& versions, std::int64_t now)
+{
+    const size_t count = versions.size();
+    // A name later than this save cannot tell the moment of a save made
+    // before it: the clock was set back since, or the name was never ours
+    // to trust. Its file's last write places it instead.
+    std::vector<std::int64_t> moment(count);
+    for (size_t i = 0; i < count; ++i)
+        moment[i] = versions[i].named <= now ? versions[i].named : versions[i].written;
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return moment[a] != moment[b] ? moment[a] < moment[b] : versions[a].named < versions[b].named;
+    });
+    // The days are counted back from today, or from the day after the save
+    // before this one when today is later: a clock a year ahead, or a first
+    // save after months, then drops only what a save the day after the last
+    // one would have, and the month before it stays. The save before this
+    // one made the newest version older than this one's own.
+    std::optional<std::int64_t> previous;
+    for (size_t i = 0; i < count; ++i)
+        if (moment[i] < now && (!previous || moment[i] > *previous))
+            previous = moment[i];
     const std::int64_t today = floorDiv(now, millisecondsPerDay);
+    const std::int64_t lastDay = previous ? std::min(today, floorDiv(*previous, millisecondsPerDay) + 1) : today;
     std::vector<bool> keep(count, false);
-    for (size_t i = 0; i < count; ++i) {
-        const std::int64_t day = floorDiv(savedAt[i], millisecondsPerDay);
-        const bool latest = i + keptLatestVersions >= count;
-        const bool lastOfDay = i + 1 == count || floorDiv(savedAt[i + 1], millisecondsPerDay) != day;
-        keep[i] = latest || (lastOfDay && today - day < keptDailyVersionDays);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = order[k];
+        const std::int64_t day = floorDiv(moment[i], millisecondsPerDay);
+        const bool latest = k + keptLatestVersions >= count;
+        const bool lastOfDay = k + 1 == count || floorDiv(moment[order[k + 1]], millisecondsPerDay) != day;
+        // The save's own version holds what the save replaced: it always
+        // stays, even behind versions whose file times are still to come.
+        keep[i] = latest || (lastOfDay && lastDay - day < keptDailyVersionDays) || versions[i].named == now;
     }
     return keep;
 }
@@ -131,14 +172,20 @@ bool swapInKeepingVersions(const fs::path& file)
     const fs::path folder = backupFolderFor(file);
     const std::int64_t now = localWallMilliseconds();
     FolderContents contents = contentsOf(file);
-    std::int64_t savedAt = contents.versions.empty() ? now : std::max(now, contents.versions.back().savedAt + 1);
+    // Named after the clock, never after the newest name: one name of a
+    // moment still to come would otherwise take every later save's name
+    // along with it, past the names the listing reads.
+    std::int64_t savedAt = now;
     fs::path version = folder / backupNameFor(file, savedAt);
     for (int tries = 1; tries < mostNameTries && fs::symlink_status(version, error).type() != fs::file_type::not_found;
          ++tries)
         version = folder / backupNameFor(file, ++savedAt);
     // The version is whole before the file changes: a crash at any moment
-    // leaves the file whole, at worst with one version too many.
-    if (!ensureFolder(folder) || !keepSecondName(file, version)) {
+    // leaves the file whole, at worst with one version too many. A clock
+    // past the year 9999 has no version name: the save fails rather than
+    // keep a version no listing sees.
+    if (backupSavedAt(file, version.filename().wstring()) != savedAt || !ensureFolder(folder) ||
+        !keepSecondName(file, version)) {
         removeTemporaryFile(file);
         return false;
     }
@@ -147,10 +194,18 @@ bool swapInKeepingVersions(const fs::path& file)
         return false;
     }
     contents.versions.push_back({version.filename().wstring(), savedAt});
-    std::vector<std::int64_t> times;
-    for (const CalendarBackup& kept : contents.versions)
-        times.push_back(kept.savedAt);
-    const std::vector<bool> keep = backupsToKeep(times, now);
+    // A file's last write in the names' local wall time: how long ago the
+    // file system's clock says it was, taken back from the clock's now.
+    const std::int64_t ticksPerMillisecond = fileTicksPerSecond() / 1000;
+    const std::int64_t fileNow = floorDiv(fileSystemNow(), ticksPerMillisecond);
+    std::vector<VersionTimes> times;
+    for (const CalendarBackup& kept : contents.versions) {
+        const FileStamp stamp = fileStamp(folder / kept.name);
+        const std::int64_t written =
+            stamp.exists ? now - (fileNow - floorDiv(stamp.modified, ticksPerMillisecond)) : kept.savedAt;
+        times.push_back({kept.savedAt, written});
+    }
+    const std::vector<bool> keep = backupsToKeep(times, savedAt);
     // A version that cannot be removed now goes with a later save.
     for (size_t i = 0; i < keep.size(); ++i)
         if (!keep[i])
@@ -182,8 +237,15 @@ RestoreResult restoreCalendarBackup(const fs::path& calendarFile, std::wstring_v
     if (std::none_of(versions.begin(), versions.end(), [&](const CalendarBackup& v) { return v.name == name; }))
         return RestoreResult::notABackup;
     std::string text;
-    if (readWholeFile(backupFolderFor(file) / std::wstring(name), text) != ReadResult::ok ||
-        !calendarEventCount(text))
+    switch (readCalendarBackup(file, name, text)) {
+    case BackupRead::ok:
+        break;
+    case BackupRead::tooLarge:
+        return RestoreResult::tooLarge;
+    case BackupRead::unreadable:
+        return RestoreResult::unreadable;
+    }
+    if (!calendarEventCount(text))
         return RestoreResult::unreadable;
     FileLock lock;
     if (!lock.acquire(file, patienceMs))

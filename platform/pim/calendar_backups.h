@@ -1,10 +1,12 @@
 // The dated versions of the calendar: every save keeps the version it
 // replaces in the folder "backup" beside the calendar file, besides the one
 // "<name>.bak", under a name that tells the moment of the save to the
-// millisecond ("calendar-20261222-174512-123.ics", in local time). Names sort
-// in the order of the saves, even when the clock stands still or goes back.
-// The newest versions are kept, and beyond them the last of each recent day;
-// the rest go with the next save.
+// millisecond ("calendar-20261222-174512-123.ics", in local time), as the
+// clock tells it: names sort in the order of the saves while the clock does
+// not go back, two saves in one millisecond included. The newest versions
+// are kept, and beyond them the last of each recent day; the rest go with
+// the next save. A wrong clock, set back or ahead, and whatever else lies in
+// the folder never stop a save nor make the history look older than it is.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,13 @@ struct CalendarBackup {
     std::int64_t savedAt = 0;  // the save's local wall time, in milliseconds since 1970
 };
 
+// What the pruning knows of a version: the moment its name tells, and when
+// its file was last written, in the same local wall milliseconds.
+struct VersionTimes {
+    std::int64_t named = 0;
+    std::int64_t written = 0;
+};
+
 std::filesystem::path backupFolderFor(const std::filesystem::path& calendarFile);
 
 // The name of the version a save at `savedAt` keeps; the moment of the save
@@ -36,20 +45,36 @@ std::wstring backupNameFor(const std::filesystem::path& calendarFile, std::int64
 std::optional<std::int64_t> backupSavedAt(const std::filesystem::path& calendarFile, std::wstring_view name);
 
 // The versions of the calendar file (the one it leads to, as a save does),
-// oldest first. Other files in the folder are not among them.
+// in the order of their names. Only plain files under a version's name are
+// versions: not a symbolic link (even to a plain file), a folder or a pipe.
 std::vector<CalendarBackup> listCalendarBackups(const std::filesystem::path& calendarFile);
 
-// Which of the versions saved at `savedAt` (oldest first) a save at `now`
-// keeps: the newest keptLatestVersions, and the newest of each day of the
-// keptDailyVersionDays that end with today's.
-std::vector<bool> backupsToKeep(const std::vector<std::int64_t>& savedAt, std::int64_t now);
+enum class BackupRead {
+    ok,
+    tooLarge,    // over largestCalendarFile: not read at all
+    unreadable,  // no plain file of a version's name, or it cannot be read
+};
+
+// The bytes of the version `name` of the calendar file.
+BackupRead readCalendarBackup(const std::filesystem::path& calendarFile, std::wstring_view name, std::string& text);
+
+// Which of the versions (in any order) the save at `now`, whose own version
+// is named after `now`, keeps: that one, the newest keptLatestVersions, and
+// the newest of each of keptDailyVersionDays days. A version counts at the
+// moment its name tells, or, when that is later than `now`, at its file's
+// last write. The days end with today, or with the day after the save
+// before this one when that is earlier: a clock far ahead, or a calendar
+// left alone for months, makes no day of the history older than a save on
+// the next day would.
+std::vector<bool> backupsToKeep(const std::vector<VersionTimes>& versions, std::int64_t now);
 
 // The local wall time of base/clock, in milliseconds since 1970.
 std::int64_t localWallMilliseconds();
 
 // The last step of a save of `file` (the file itself, not a link) whose new
 // text is in its temporary file (writeTemporaryFile): the old version gets
-// its dated name first, then the temporary file takes the file's place,
+// its dated name first (the clock's moment, or the first free millisecond
+// after it), then the temporary file takes the file's place,
 // keeping the old version as the ".bak" too, and the versions no longer kept
 // are removed. False, when a step fails, leaves the file, its ".bak" and the
 // dated versions as they were, and no temporary file.
@@ -61,6 +86,7 @@ std::optional<int> calendarEventCount(std::string_view text);
 enum class RestoreResult {
     restored,
     notABackup,  // no version of the calendar has that name
+    tooLarge,    // the version is over largestCalendarFile
     unreadable,  // the version cannot be read or is not a calendar
     failed,      // the lock was not had or the save failed: nothing changed
 };

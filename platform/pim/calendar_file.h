@@ -6,6 +6,7 @@
 // it was read from once, and its lines refer into it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,13 @@ enum class IcsParseResult { ok, notICalendar };
 // lines of the component around it: no depth of nesting in a file makes the
 // tree's own walks (copying, writing, freeing) go deeper than this.
 const size_t deepestNesting = 32;
+
+// The largest calendar file the program takes in as a whole: 128 MB, fifty
+// times a busy decade of ten thousand appointments (2.4 MB). Read and parsed,
+// a text takes about seven times its size in memory; a dated version over
+// the limit is neither counted nor restored, so that no file dropped among
+// the versions takes the memory of the program reading them.
+constexpr std::uint64_t largestCalendarFile = 128ull * 1024 * 1024;
 
 // Reads a whole text. Anything before the first BEGIN:VCALENDAR other than
 // blank lines (and a byte-order mark) means the text is not iCalendar.

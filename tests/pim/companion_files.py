@@ -118,6 +118,8 @@ def symbolic_link(tool, scratch):
     check(read(os.path.join(elsewhere, "real.ics.bak")) == original.encode(), "the backup is beside the linked file")
     versions = os.listdir(os.path.join(elsewhere, "backup"))
     check(len(versions) == 1 and versions[0].startswith("real-"), "the dated version is beside the linked file: %r" % versions)
+    code, out, err = tool.run("backups", "--dir", folder)
+    check(code == 0 and out.startswith("real-") and out.endswith("\t1\n"), "the version is listed and read: %r %r" % (out, err))
     # Export onto a link writes the file it leads to.
     out_target = os.path.join(elsewhere, "exported.ics")
     write(out_target, "old")
@@ -241,18 +243,30 @@ def benchmark_start(tool, scratch):
 
 
 def backups(tool, scratch):
-    """The dated versions: listed newest first, an unreadable one shown as
-    such, bad names and unreadable versions refused, and a restore."""
+    """The dated versions: listed newest first, an unreadable one and one too
+    large to read shown as such, links and pipes under a version's name not
+    listed (Wine shows a link as the file it leads to), bad names, unreadable
+    and too large versions refused, and a restore."""
     folder = fresh_folder(os.path.join(scratch, "versions"), calendar([event("first", "20090401T090000")]))
     store = os.path.join(folder, "pim", "calendar.ics")
     for uid in ("second", "third"):
         source = os.path.join(scratch, uid + ".ics")
         write(source, calendar([event(uid, "20090402T090000")]))
         tool.run("import", source, "--dir", folder)
-    write(os.path.join(folder, "pim", "backup", "calendar-20000101-000000-000.ics"), "壊れたファイル\r\n")
+    versions = os.path.join(folder, "pim", "backup")
+    write(os.path.join(versions, "calendar-20000101-000000-000.ics"), "壊れたファイル\r\n")
+    # One byte over the store's 128 MB, with no data on the disk.
+    with open(os.path.join(versions, "calendar-20000102-000000-000.ics"), "wb") as f:
+        f.truncate(128 * 1024 * 1024 + 1)
+    linked = os.path.join(scratch, "linked-version.ics")
+    write(linked, calendar([event("linked", "20090403T090000")]))
+    os.symlink(linked, os.path.join(versions, "calendar-20000103-000000-000.ics"))
+    os.mkfifo(os.path.join(versions, "calendar-20000104-000000-000.ics"))
     code, out, err = tool.run("backups", "--dir", folder)
     rows = [line.split("\t") for line in out.splitlines()]
-    check(code == 0 and [row[2] for row in rows] == ["2", "1", "読めません"], "the listing: %r %r" % (out, err))
+    check(code == 0 and [row[2] for row in rows] == ["2", "1", "読めません", "読めません"], "the listing: %r %r" % (out, err))
+    check([row[0] for row in rows[2:]] == ["calendar-20000102-000000-000.ics", "calendar-20000101-000000-000.ics"],
+          "neither the link nor the pipe is listed: %r" % rows)
     check(all(len(row) == 3 and row[0].startswith("calendar-") for row in rows), "name, time and count: %r" % rows)
     check(rows and rows[-1][1] == "2000-01-01 00:00:00", "the time of the save: %r" % rows)
     current = read(store)
@@ -261,8 +275,13 @@ def backups(tool, scratch):
         check(code == 2 and "バックアップはありません" in err, "%s is refused: %d %r" % (name, code, err))
     code, _, err = tool.run("restore", "calendar-20000101-000000-000.ics", "--dir", folder)
     check(code == 1 and "読めない" in err, "an unreadable version is refused: %d %r" % (code, err))
+    code, _, err = tool.run("restore", "calendar-20000102-000000-000.ics", "--dir", folder)
+    check(code == 1 and "大きすぎる（128 MB を超える）" in err, "a version too large is refused: %d %r" % (code, err))
+    for name in ("calendar-20000103-000000-000.ics", "calendar-20000104-000000-000.ics"):
+        code, _, err = tool.run("restore", name, "--dir", folder)
+        check(code == 2 and "バックアップはありません" in err, "%s, no plain file, is refused: %d %r" % (name, code, err))
     check(read(store) == current, "the refusals leave the calendar as it was")
-    oldest = rows[1][0] if len(rows) == 3 else ""
+    oldest = rows[1][0] if len(rows) == 4 else ""
     code, _, err = tool.run("restore", oldest, "--dir", folder)
     check(code == 0, "the restore succeeds: %r" % err)
     check(read(store) == read(os.path.join(folder, "pim", "backup", oldest)), "the version is the calendar again")
