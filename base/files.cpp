@@ -37,8 +37,8 @@ bool ensureFolder(const fs::path& folder)
     return fs::is_directory(folder, error);
 }
 
-bool replaceFileContents(const fs::path& file, std::string_view bytes, bool keepBackup)
+bool replaceFileContents(const fs::path& file, std::string_view bytes, bool keepBackup, FileReaders readers)
 {
     const fs::path target = resolvedFile(file);
-    return writeTemporaryFile(target, bytes) && swapTemporaryFileIn(target, keepBackup);
+    return writeTemporaryFile(target, bytes, readers) && swapTemporaryFileIn(target, keepBackup);
 }

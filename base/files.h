@@ -35,6 +35,12 @@ std::int64_t fileTicksPerSecond();
 
 enum class ReadResult { ok, missing, failed };
 
+// Who may open a file the program writes: whoever the folder lets in (the
+// calendar, the settings), or only the user the program runs as (the sync
+// password and the secret it is bound to). The file is made so from its
+// first byte on, not narrowed afterwards.
+enum class FileReaders { anyone, ownerOnly };
+
 // The whole file; with `stamp`, the stamp of what was read. A file larger
 // than `limit` bytes counts as unreadable.
 ReadResult readWholeFile(const std::filesystem::path& file, std::string& bytes, FileStamp* stamp = nullptr,
@@ -58,7 +64,8 @@ std::filesystem::path backupFileFor(const std::filesystem::path& file);
 // Writes `bytes` to the temporary file and flushes it to the disk; false (and
 // no temporary file) when any write, the flush or the close fails, or when
 // the file is read-only (it is never replaced then).
-bool writeTemporaryFile(const std::filesystem::path& file, std::string_view bytes);
+bool writeTemporaryFile(const std::filesystem::path& file, std::string_view bytes,
+                        FileReaders readers = FileReaders::anyone);
 // Moves the temporary file into the file's place. With `keepBackup` the old
 // version becomes the backup: it gets the backup's name as a second name
 // (not a copy, so this needs no room on the disk), and only once the new
@@ -77,7 +84,8 @@ bool keepSecondName(const std::filesystem::path& file, const std::filesystem::pa
 
 // Both steps, on the file `file` leads to; false leaves it as it was and no
 // temporary file behind.
-bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes, bool keepBackup = false);
+bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes, bool keepBackup = false,
+                         FileReaders readers = FileReaders::anyone);
 
 // The folder and its parents, made when missing; false when it cannot be.
 bool ensureFolder(const std::filesystem::path& folder);

@@ -92,14 +92,20 @@ ReadResult readWholeFile(const fs::path& file, std::string& bytes, FileStamp* st
     return result;
 }
 
-bool writeTemporaryFile(const fs::path& file, std::string_view bytes)
+bool writeTemporaryFile(const fs::path& file, std::string_view bytes, FileReaders readers)
 {
     // A read-only file is never replaced, as on Windows.
     struct stat info;
     if (::stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return false;
     const fs::path temporary = temporaryFileFor(file);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A temporary file an earlier run left behind would keep its own mode
+    // when opened again: an owner-only one is always made afresh.
+    const bool ownerOnly = readers == FileReaders::ownerOnly;
+    if (ownerOnly)
+        ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), ownerOnly ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY | O_CREAT | O_TRUNC,
+                    ownerOnly ? 0600 : 0644);
     if (fd < 0)
         return false;
     bool ok = true;

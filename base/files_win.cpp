@@ -4,6 +4,8 @@
 #include "base/handles.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +35,50 @@ bool moveOver(const fs::path& from, const fs::path& to)
         Sleep(pauseMs);
     }
 }
+
+// A descriptor for a file only the user the program runs as may open: one
+// access-allowed entry for the user of the process's token, with every right
+// but running the file, and protected, so that nothing is inherited from the
+// folder. Wine turns it into the unix mode of the file it creates, and gives
+// the rights of any SID of the process's token to the file's user and group
+// alike: the file gets rw-rw---- less the umask (rw-r----- with the usual
+// 022), and other users get nothing.
+class OwnerOnlySecurity {
+public:
+    OwnerOnlySecurity()
+    {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user_.resize(size);
+        bool known = size && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+        CloseHandle(token);
+        if (!known)
+            return;
+        PSID self = reinterpret_cast<const TOKEN_USER*>(user_.data())->User.Sid;
+        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(self));
+        ACL* acl = reinterpret_cast<ACL*>(acl_.data());
+        made_ = InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
+                AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS & ~FILE_EXECUTE, self) &&
+                InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+                SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+                SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+        attributes_ = {sizeof attributes_, &descriptor_, FALSE};
+    }
+    OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+    OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+
+    bool made() const { return made_; }
+    SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+private:
+    std::vector<BYTE> user_, acl_;  // the token's user with its SID, the DACL
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+    bool made_ = false;
+};
 
 std::int64_t ticksOf(const FILETIME& time)
 {
@@ -96,7 +142,7 @@ ReadResult readWholeFile(const fs::path& file, std::string& bytes, FileStamp* st
     return ReadResult::ok;
 }
 
-bool writeTemporaryFile(const fs::path& file, std::string_view bytes)
+bool writeTemporaryFile(const fs::path& file, std::string_view bytes, FileReaders readers)
 {
     // A read-only file is never replaced: Windows refuses to move another
     // file over it (Wine does not, so the store asks itself).
@@ -104,8 +150,17 @@ bool writeTemporaryFile(const fs::path& file, std::string_view bytes)
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return false;
     const fs::path temporary = temporaryFileFor(file);
-    FileHandle handle(
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A descriptor counts only when the file is made: a temporary file an
+    // earlier run left behind would keep its own, so an owner-only one is
+    // always made afresh, and never without its descriptor.
+    std::optional<OwnerOnlySecurity> security;
+    if (readers == FileReaders::ownerOnly) {
+        if (!security.emplace().made())
+            return false;
+        DeleteFileW(temporary.c_str());
+    }
+    FileHandle handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security ? security->attributes() : nullptr,
+                                  security ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid())
         return false;
     bool ok = true;

@@ -95,7 +95,7 @@ int storeAccount(const std::wstring& url, const std::wstring& user, std::wstring
     Settings.SyncUser = user;
     if (!saveSettings()) {
         if (had == ReadResult::ok)
-            replaceFileContents(folder + accountPasswordFileName, previous);
+            replaceFileContents(folder + accountPasswordFileName, previous, false, FileReaders::ownerOnly);
         else
             removeAccountPassword(folder);
         return fail(exitFailed, L"設定ファイルを書き込めませんでした");

@@ -8,12 +8,12 @@ more, so that what the test checks is the companion's behaviour."""
 import subprocess
 
 
-def run_companion(command, stdin=b"", timeout=240):
-    result = subprocess.run(command, input=stdin, capture_output=True, timeout=timeout)
+def run_companion(command, stdin=b"", timeout=240, env=None):
+    result = subprocess.run(command, input=stdin, capture_output=True, timeout=timeout, env=env)
     if result.returncode != 0 and not result.stderr:
         print("%s ended with exit code %d and said nothing (stdout %r); run again" % (
             " ".join(command[1:3]), result.returncode, result.stdout))
-        result = subprocess.run(command, input=stdin, capture_output=True, timeout=timeout)
+        result = subprocess.run(command, input=stdin, capture_output=True, timeout=timeout, env=env)
     if result.returncode != 0:
         print("%s: exit code %d, stdout %r, stderr %r" % (" ".join(command[1:3]), result.returncode, result.stdout,
                                                           result.stderr))
