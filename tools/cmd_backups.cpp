@@ -14,7 +14,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -82,11 +81,9 @@ int runRestore(int argc, wchar_t** argv)
     // mark goes first, so that no moment exists where the restore is made and
     // the sync would take it for a person's deletions.
     const std::filesystem::path calendar = resolvedFile(programCalendarFile());
-    const std::vector<pim::CalendarBackup> versions = pim::listCalendarBackups(calendar);
-    const bool known = std::any_of(versions.begin(), versions.end(), [&](const auto& v) { return v.name == name; });
     std::string current, version;
-    if (known && readWholeFile(calendar, current) == ReadResult::ok &&
-        readWholeFile(pim::backupFolderFor(calendar) / name, version) == ReadResult::ok &&
+    if (pim::readCalendarBackup(calendar, name, version) == pim::BackupRead::ok &&
+        readWholeFile(calendar, current, nullptr, pim::largestCalendarFile) == ReadResult::ok &&
         !dav::markRemovedByRestore(calendar.parent_path() / dav::syncStateFileName,
                                    dav::uidsRestoreRemoves(current, version)))
         return fail(exitFailed, L"同期の状態を書き換えられないため、予定表を元に戻しませんでした");
