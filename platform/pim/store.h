@@ -7,6 +7,7 @@
 // since 1899-12-30, the time of day as the fraction).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -132,13 +133,17 @@ public:
     // its EndStep (they nest) are one step, and a change made outside is a
     // step of its own. Undo and Redo save at once like any change, on the
     // file as it is then; they fail with resultChangedMeanwhile when an
-    // event of the step was changed since by another program.
+    // event of the step was changed since by another program. The last 100
+    // steps are kept, within 32 MB (JournalLimits); older ones are dropped,
+    // so CanUndo turns false once the kept ones are taken back.
     void BeginStep();
     void EndStep();
     bool CanUndo() const;
     bool CanRedo() const;
     HResult Undo();
     HResult Redo();
+    // The memory the steps kept for undo and redo hold, in bytes.
+    std::size_t JournalBytes() const;
 
 private:
     std::shared_ptr<StoreCore> core_;

@@ -165,4 +165,9 @@ HResult Application::Redo()
     return core_->replay(false);
 }
 
+std::size_t Application::JournalBytes() const
+{
+    return core_->journal.bytes();
+}
+
 }  // namespace pim

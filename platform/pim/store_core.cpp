@@ -177,7 +177,7 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
         if (catchUp() != resultOk)
             return resultFailed;
         const bool journaling = options.keepJournal && !replaying;
-        EventTexts before, after;
+        EventTexts before;
         if (journaling)
             before = lastTextsValid ? std::move(lastTexts) : eventTextsOf(root);
         // Whatever happens next, the tree may no longer be what they show.
@@ -186,11 +186,6 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
         if (hr != resultOk)
             return hr;
         std::string text = calendarFileText(root);
-        ChangeStep step;
-        if (journaling) {
-            after = eventTextsOf(root);
-            step = changesBetween(before, after, root);
-        }
         if (!writeTemporaryFile(file, text) || options.faults.swap) {
             // The file keeps what it had; so does the store.
             load();
@@ -214,7 +209,8 @@ HResult StoreCore::change(const std::function<HResult()>& edit)
         stampCheckedAt = fileSystemNow();
         rebuild();
         if (journaling) {
-            journal.record(std::move(step));
+            EventTexts after = eventTextsOf(root);
+            journal.record(before, after, root);
             lastTexts = std::move(after);
             lastTextsValid = true;
         }
@@ -226,7 +222,6 @@ HResult StoreCore::replay(bool back)
 {
     if (back ? !journal.canUndo() : !journal.canRedo())
         return resultFailed;
-    const ChangeStep& step = back ? journal.lastDone() : journal.lastUndone();
     // The change that replays the step is not a step of its own.
     replaying = true;
     struct ReplayEnds {
@@ -234,9 +229,9 @@ HResult StoreCore::replay(bool back)
         ~ReplayEnds() { flag = false; }
     } replayEnds{replaying};
     const HResult hr = change([&]() -> HResult {
-        if (!stepMatches(eventTextsOf(root), step, back))
+        if (!journal.nextMatches(eventTextsOf(root), back))
             return resultChangedMeanwhile;
-        applyStep(root, step, back);
+        journal.applyNext(root, back);
         return resultOk;
     });
     if (hr == resultOk) {
