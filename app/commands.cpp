@@ -121,7 +121,7 @@ void deleteSelected(HWND owner, HWND list, bool isWeekList)
 void pasteOrComplain(HWND owner)
 {
     if (poomSession.clipboardState != 0)
-        pasteAppointment();
+        complainOf(owner, pasteAppointment());
     else
         complain(owner, L"ペーストする予定はありません。");
 }
@@ -159,7 +159,10 @@ AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList,
         return AppointmentCommand::storeChanged;
     case IDM_DELETE:
     case IDM_POP_DELETE:
+        // Deleting what was cut empties the clipboard.
         deleteSelected(owner, list, isWeekList);
+        setPasteEnabled(menuBar, poomSession.clipboardState != 0);
+        DrawMenuBar(menuBar);
         return AppointmentCommand::storeChanged;
     default:
         return AppointmentCommand::notOne;

@@ -25,7 +25,7 @@ void cutSelected(HWND owner, HWND list, bool isWeekList);
 // series goes or this occurrence only; "キャンセル" keeps both.
 void deleteSelected(HWND owner, HWND list, bool isWeekList);
 // Pastes what the clipboard holds onto the cursor day, or says that it holds
-// nothing.
+// nothing or why the paste failed.
 void pasteOrComplain(HWND owner);
 
 // What an appointment command of the menus changed, for the window to

@@ -34,6 +34,8 @@
 #define IDS_REDO_FAILED             23  // やり直せませんでした。
 #define IDS_UNDO_CHANGED_MEANWHILE  24  // ほかのプログラムが予定を変更したため、元に戻せません。
 #define IDS_REDO_CHANGED_MEANWHILE  25  // ほかのプログラムが予定を変更したため、やり直せません。
+#define IDS_PASTE_FAILED            26  // 予定表のファイルに保存できなかったため、ペーストできませんでした。
+#define IDS_PASTE_NO_DAY            27  // ペーストする日を選択してください。
 
 // Menus
 #define IDR_SOFT_KEY_MENU           137  // 週表示 | メニュー

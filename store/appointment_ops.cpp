@@ -105,14 +105,15 @@ bool sameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 }
 
 // Whether the clipboard holds the very appointment (or occurrence) that the
-// record stands for.
-bool isOnClipboard(const Appointment& appointment)
+// record stands for; with `wholeItem`, any occurrence of the record's series
+// counts.
+bool isOnClipboard(const Appointment& appointment, bool wholeItem = false)
 {
     pim::Appointment* held = poomSession.clipboardItem.get();
     std::uint32_t oid = 0;
     if (!held || !poomSession.application || failed(held->get_Oid(oid)) || oid != appointment.oid)
         return false;
-    if (appointment.recurring != 1)
+    if (appointment.recurring != 1 || wholeItem)
         return true;
     double start;
     SYSTEMTIME heldStart;
@@ -121,22 +122,30 @@ bool isOnClipboard(const Appointment& appointment)
            sameSecond(heldStart, appointment.start);
 }
 
+void emptyClipboard()
+{
+    poomSession.clipboardItem.reset();
+    poomSession.clipboardContents.reset();
+    poomSession.clipboardState = clipboardEmpty;
+}
+
 int holdOnClipboard(const Appointment& appointment, int state)
 {
     PoomSession& session = poomSession;
-    if (session.clipboardItem) {
-        // A cut that is replaced ends as a deletion: the user took the item
-        // away and never put it anywhere. Taking the same item again is not
-        // replacing it, and must not lose it.
-        if (session.clipboardState == clipboardCut && !isOnClipboard(appointment))
-            session.clipboardItem->Delete();
-        session.clipboardItem.reset();
-    }
-    session.clipboardState = clipboardEmpty;
-    std::shared_ptr<pim::Appointment> held;
-    if (failed(findForClipboard(appointment, held)) || !held)
+    // A cut that is replaced ends as a deletion: the user took the item
+    // away and never put it anywhere. Taking the same item again is not
+    // replacing it, and must not lose it.
+    if (session.clipboardItem && session.clipboardState == clipboardCut && !isOnClipboard(appointment))
+        session.clipboardItem->Delete();
+    emptyClipboard();
+    // The contents are taken now, a copied occurrence as a single
+    // appointment at its time: a paste puts in what was copied, whatever
+    // becomes of the original meanwhile, here or in another program.
+    std::shared_ptr<pim::Appointment> held, contents;
+    if (failed(findForClipboard(appointment, held)) || !held || failed(held->Copy(contents)) || !contents)
         return 0;
     session.clipboardItem = std::move(held);
+    session.clipboardContents = std::move(contents);
     session.clipboardState = state;
     return 0;
 }
@@ -153,21 +162,31 @@ int cursorDay()
 
 // Moves the appointment's start to the cursor day at the same time of day
 // and saves it; the store keeps its length. Stops at the first step that
-// fails, so that nothing half-read is saved.
-void moveToCursorDay(pim::Appointment& appointment, int day)
+// fails, so that nothing half-read is saved; resultNotFound when the
+// appointment is no longer in the store.
+HResult moveToCursorDay(pim::Appointment& appointment, int day)
 {
     pim::Application& application = *poomSession.application;
     double start;
     SYSTEMTIME time;
     if (failed(appointment.get_Start(start)) || failed(application.VariantTimeToSystemTime(start, time)))
-        return;
+        return pim::resultFailed;
     time.wYear = monthGrid.displayedMonth.wYear;
     time.wMonth = monthGrid.displayedMonth.wMonth;
     time.wDay = static_cast<WORD>(day);
     time.wDayOfWeek = static_cast<WORD>(weekdayOf(time.wYear, time.wMonth, time.wDay));
     if (failed(application.SystemTimeToVariantTime(time, start)) || failed(appointment.put_Start(start)))
-        return;
-    appointment.Save();
+        return pim::resultFailed;
+    return appointment.Save();
+}
+
+// A new appointment on the cursor day with the contents the clipboard took.
+HResult pasteContents(int day)
+{
+    std::shared_ptr<pim::Appointment> copy;
+    if (failed(poomSession.clipboardContents->Copy(copy)) || !copy)
+        return pim::resultFailed;
+    return moveToCursorDay(*copy, day);
 }
 
 } // namespace
@@ -259,15 +278,22 @@ int newAppointmentOnCursorDay(HWND owner)
 int deleteAppointment(const Appointment& appointment, int mode)
 {
     CommandStep step;
-    if (appointment.recurring == 1 && mode == deleteThisOccurrence) {
+    const bool oneOccurrence = appointment.recurring == 1 && mode == deleteThisOccurrence;
+    // The user deleting what they cut is their last word on it: there is
+    // nothing left to move, and a paste must not bring it back. (One that
+    // another program deleted is still pasted.)
+    const bool takesTheCut = poomSession.clipboardState == clipboardCut && isOnClipboard(appointment, !oneOccurrence);
+    if (oneOccurrence) {
         std::shared_ptr<pim::Appointment> occurrence;
         if (failed(findOccurrence(appointment, occurrence)) || failed(occurrence->Delete()))
             return IDS_DELETE_FAILED;
-        return 0;
+    } else {
+        std::shared_ptr<pim::Item> item;
+        if (failed(findItem(appointment, item)) || failed(item->Delete()))
+            return IDS_DELETE_FAILED;
     }
-    std::shared_ptr<pim::Item> item;
-    if (failed(findItem(appointment, item)) || failed(item->Delete()))
-        return IDS_DELETE_FAILED;
+    if (takesTheCut)
+        emptyClipboard();
     return 0;
 }
 
@@ -287,20 +313,26 @@ int pasteAppointment()
 {
     CommandStep step;
     PoomSession& session = poomSession;
-    const int day = cursorDay();
-    if (!session.application || !session.clipboardItem || !day)
+    if (!session.application || !session.clipboardItem || !session.clipboardContents)
         return 0;
-    if (session.clipboardState == clipboardCopied) {
-        // Each paste is a new appointment; the clipboard keeps the original.
-        std::shared_ptr<pim::Appointment> copy;
-        if (failed(session.clipboardItem->Copy(copy)) || !copy)
-            return 0;
-        moveToCursorDay(*copy, day);
-    } else if (session.clipboardState == clipboardCut) {
-        moveToCursorDay(*session.clipboardItem, day);
-        session.clipboardItem.reset();
-        session.clipboardState = clipboardEmpty;
-    }
+    const int day = cursorDay();
+    if (!day)
+        return IDS_PASTE_NO_DAY;
+    // Each paste of a copy is a new appointment; the clipboard keeps the
+    // contents for the next.
+    if (session.clipboardState == clipboardCopied)
+        return failed(pasteContents(day)) ? IDS_PASTE_FAILED : 0;
+    // A cut appointment itself moves, so that it stays the one item it was
+    // (an occurrence stays in its series); one that another program deleted
+    // meanwhile is put in anew with its contents as they were at the cut.
+    HResult hr = moveToCursorDay(*session.clipboardItem, day);
+    if (hr == pim::resultNotFound)
+        hr = pasteContents(day);
+    // A paste that could not be saved leaves the clipboard as it was, for
+    // another try.
+    if (failed(hr))
+        return IDS_PASTE_FAILED;
+    emptyClipboard();
     return 0;
 }
 

@@ -8,7 +8,8 @@
 //
 // The operations that can fail return 0 or the number of a message
 // (res/resource.h): 17 IDS_REGISTER_FAILED, 20 IDS_EDIT_FAILED, 21
-// IDS_DELETE_FAILED. They show nothing themselves.
+// IDS_DELETE_FAILED, 26 IDS_PASTE_FAILED, 27 IDS_PASTE_NO_DAY. They show
+// nothing themselves.
 #pragma once
 
 #include "base/wintypes.h"
@@ -31,18 +32,24 @@ int editAppointment(HWND owner, const Appointment& appointment);
 // A new appointment on the cursor day, handed to the store's editor, which
 // stores it if the user completes it: 0 or 17.
 int newAppointmentOnCursorDay(HWND owner);
+// 0 or 21. Deleting the appointment a cut holds on the clipboard (or the
+// series of the cut occurrence) empties the clipboard.
 int deleteAppointment(const Appointment& appointment, int mode);
 
 // Puts the appointment (for an occurrence, that occurrence) on the
-// clipboard; a cut one still pending there is deleted first, unless it is
-// this same appointment. Always 0: when the item cannot be found the
-// clipboard is left empty.
+// clipboard with its contents as they are now; a cut one still pending
+// there is deleted first, unless it is this same appointment. Always 0:
+// when the item cannot be found the clipboard is left empty.
 int copyAppointment(const Appointment& appointment);
 int cutAppointment(const Appointment& appointment);
-// A copied appointment: a new single appointment on the cursor day, at the
+// A copied appointment: a new single appointment on the cursor day with
+// the contents it had when copied (whatever became of it since), at the
 // same time of day and with the same length; the clipboard keeps it. A cut
-// one: moved there (an occurrence alone), and the clipboard is emptied.
-// Always 0.
+// one: moved there (an occurrence alone) or, when another program deleted
+// it meanwhile, put there anew as it was at the cut; the clipboard is
+// emptied. 0 (with an empty clipboard too: nothing to paste), 27 when the
+// cursor is on no day of the month, 26 when the store could not save the
+// paste; the clipboard then keeps what it holds.
 int pasteAppointment();
 
 // Takes the program's last change (one command's) back, or makes the last

@@ -47,6 +47,7 @@ int closePoomSession()
     // moved: a cut appointment stays where it was. Its reference belongs to
     // this connection and must not outlive it.
     poomSession.clipboardItem.reset();
+    poomSession.clipboardContents.reset();
     poomSession.clipboardState = 0;
     poomSession.calendarItems.reset();
     poomSession.calendarFolder.reset();

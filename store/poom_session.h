@@ -11,8 +11,12 @@ struct PoomSession {
     std::shared_ptr<pim::Application> application;
     std::shared_ptr<pim::Folder> calendarFolder;
     std::shared_ptr<pim::ItemCollection> calendarItems;  // recurrences expanded
-    std::shared_ptr<pim::Appointment> clipboardItem;     // held by copy or cut
-    int clipboardState = 0;                              // 0 empty, 1 copied, 2 cut
+    // What copy and cut hold: the appointment itself (or the occurrence),
+    // which a paste of a cut moves, and its contents as they were at the
+    // copy or the cut, which a paste puts in whatever became of it since.
+    std::shared_ptr<pim::Appointment> clipboardItem;
+    std::shared_ptr<pim::Appointment> clipboardContents;
+    int clipboardState = 0;  // 0 empty, 1 copied, 2 cut
 };
 
 extern PoomSession poomSession;

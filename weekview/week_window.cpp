@@ -27,7 +27,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <vector>
 
 HWND weekWindow = nullptr;
 HMENU weekSoftKeyMenu = nullptr;
@@ -36,6 +38,15 @@ SHACTIVATEINFO weekActivateInfo = {};
 WNDPROC weekListSavedProc = nullptr;
 
 namespace {
+
+// The item data of the week list's rows, as the list holds them. Each
+// message to the list, and each WM_DELETEITEM it sends this window, passes
+// the shell's subclasses, whose bookkeeping under Wine is a trip to the
+// Wine server (about a tenth of a millisecond, against nanoseconds for
+// comparing two rows): so a refill sends one only for a row that changes,
+// and a week shown again costs no row at all. The week window is the list's
+// only writer.
+std::vector<LPARAM> weekListRows;
 
 const int headingWeight = 700;
 const int headingPoints = 9;
@@ -349,6 +360,7 @@ LRESULT dispatchWeekMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DESTROY:
         // Leaving the week view never ends the program.
         weekWindow = nullptr;
+        std::vector<LPARAM>().swap(weekListRows);
         return 0;
     case WM_ACTIVATE:
         SHHandleWMActivate(window, wParam, lParam, &weekActivateInfo, 0);
@@ -435,6 +447,7 @@ void createWeekChildren(HWND window)
                       WS_BORDER | WS_VSCROLL | LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
                           LBS_NOINTEGRALHEIGHT,
                       0, top, width, height - menuBarHeight() - top, IDC_WEEK_LIST);
+    weekListRows.clear();
     weekListSavedProc =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(weekListProc)));
 }
@@ -476,13 +489,13 @@ int compareStartDate(const Appointment& appointment, const SYSTEMTIME& key)
     return 0;
 }
 
-void fillWeekList(HWND window)
+namespace {
+
+// The week's rows: each appointment of the month's list from the week's
+// first one on that has a day in the week, then the empty last row.
+std::vector<LPARAM> weekRows()
 {
-    HWND list = GetDlgItem(window, IDC_WEEK_LIST);
-    if (!list)
-        return;
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    std::vector<LPARAM> rows;
     const int cursor = monthGrid.cursor;
     const int row = cursor >= 0 && cursor < cellCount ? cursor / 7 : 0;
     const Appointment* first = nullptr;
@@ -504,14 +517,64 @@ void fillWeekList(HWND window)
             // The month's list runs by start: a short appointment between the
             // week's first one (which may have begun weeks ago) and the week
             // may be over before the week begins.
-            if (endsBeforeWeek(*at))
-                continue;
-            LRESULT index = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L""));
-            SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&*at));
+            if (!endsBeforeWeek(*at))
+                rows.push_back(reinterpret_cast<LPARAM>(&*at));
         }
     }
-    LRESULT index = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L""));
-    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(index), 0);
+    rows.push_back(0);
+    return rows;
+}
+
+// Whether emptying the list and adding every row sends fewer messages than
+// changing it in place. In place, each row that differs is given its new
+// item data, each row too many is deleted (which the list tells its owner,
+// a second message) and each one missing is added; emptied, the list tells
+// its owner of every row it held, and every row is added.
+bool cheaperFromEmpty(const std::vector<LPARAM>& held, const std::vector<LPARAM>& rows)
+{
+    const size_t kept = std::min(held.size(), rows.size());
+    size_t inPlace = 2 * (held.size() - kept) + (rows.size() - kept);
+    for (size_t i = 0; i < kept; ++i)
+        inPlace += held[i] != rows[i];
+    return 1 + held.size() + rows.size() < inPlace;
+}
+
+} // namespace
+
+void fillWeekList(HWND window)
+{
+    HWND list = GetDlgItem(window, IDC_WEEK_LIST);
+    if (!list)
+        return;
+    const std::vector<LPARAM> rows = weekRows();
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    // A list that holds other rows than those written down is filled anew.
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count != static_cast<LRESULT>(weekListRows.size()) || cheaperFromEmpty(weekListRows, rows)) {
+        SendMessageW(list, LB_RESETCONTENT, 0, 0);
+        weekListRows.clear();
+    }
+    const size_t kept = std::min(weekListRows.size(), rows.size());
+    for (size_t i = 0; i < kept; ++i) {
+        if (weekListRows[i] != rows[i]) {
+            SendMessageW(list, LB_SETITEMDATA, i, rows[i]);
+            weekListRows[i] = rows[i];
+        }
+    }
+    for (size_t i = weekListRows.size(); i > kept; --i)
+        SendMessageW(list, LB_DELETESTRING, i - 1, 0);
+    weekListRows.resize(kept);
+    for (size_t i = kept; i < rows.size(); ++i) {
+        // Without LBS_HASSTRINGS the "string" is the row's item data.
+        if (SendMessageW(list, LB_ADDSTRING, 0, rows[i]) < 0)
+            break;
+        weekListRows.push_back(rows[i]);
+    }
+    // As a list emptied and filled again: nothing selected, the caret and
+    // the view on the first row.
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendMessageW(list, LB_SETCARETINDEX, 0, FALSE);
+    SendMessageW(list, LB_SETTOPINDEX, 0, 0);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

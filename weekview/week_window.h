@@ -21,7 +21,10 @@ void createWeekChildren(HWND window);
 void paintWeekHeader(HWND window);
 LRESULT CALLBACK weekListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Refills list 1006 with the week's appointments and the empty last row.
+// Refills list 1006 with the week's appointments and the empty last row,
+// sending it only the rows that differ from those it holds. Afterwards it
+// is as a list emptied and filled again: nothing selected, the caret and
+// the view on the first row.
 void fillWeekList(HWND window);
 // 1 when the appointment starts on a day before `key`, -1 after it, 0 on it.
 int compareStartDate(const Appointment& appointment, const SYSTEMTIME& key);

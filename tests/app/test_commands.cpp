@@ -34,6 +34,12 @@ const char* const marchCalendar =
 
 class CommandsTest : public AppFixture {
 protected:
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        poomStoreOptions = {};
+    }
+
     void startInMarch()
     {
         folder.makeFolder(L"pim");
@@ -243,6 +249,64 @@ TEST_F(CommandsTest, CopyCutAndPasteThroughTheMenus)
     command(IDM_PASTE);
     EXPECT_EQ(daysOf(L"一"), (std::vector<int>{2, 9, 17, 23, 30}));
     EXPECT_EQ(occurrences(calendarFile(), "RECURRENCE-ID:20090316T090000\r\n"), 1);
+}
+
+// A copy pastes what was copied after its original was deleted, as one step
+// of "元に戻す"; a cut one deleted by the user leaves nothing to paste, and
+// "ペースト" greys at once.
+TEST_F(CommandsTest, ACopyPastesAfterItsOriginalWasDeleted)
+{
+    startInMarch();
+    selectRow(18, 0);
+    command(IDM_COPY);
+    selectRow(18, 0);
+    command(IDM_DELETE);
+    EXPECT_TRUE(daysOf(L"朝会").empty());
+    EXPECT_FALSE(greyed(IDM_PASTE));
+    const std::string deleted = calendarFile();
+    goTo(2009, 3, 25);
+    command(IDM_PASTE);
+    EXPECT_EQ(rows(), (std::vector<std::wstring>{L"朝会", L""}));
+    EXPECT_EQ(occurrences(calendarFile(), "SUMMARY:朝会\r\n"), 1);
+    EXPECT_EQ(occurrences(calendarFile(), "DTSTART:20090325T090000\r\n"), 1);
+    command(IDM_UNDO);
+    EXPECT_EQ(calendarFile(), deleted);
+
+    selectRow(16, 0);
+    command(IDM_CUT);
+    selectRow(16, 0);
+    NextDialog question([](HWND dialog) { pressButton(dialog, IDC_DELETE_THIS_ONLY); });
+    command(IDM_DELETE);
+    ASSERT_TRUE(question.seen());
+    EXPECT_TRUE(greyed(IDM_PASTE));
+    const std::string cutAndDeleted = calendarFile();
+    NextDialog box([](HWND dialog) { pressButton(dialog, IDOK); });
+    command(IDM_PASTE);
+    EXPECT_EQ(box.text(), L"ペーストする予定はありません。");
+    EXPECT_EQ(calendarFile(), cutAndDeleted);
+}
+
+// A paste the store cannot save says why, and the clipboard keeps what it
+// holds.
+TEST_F(CommandsTest, APasteThatCannotBeSavedSaysWhy)
+{
+    poomStoreOptions.faults.swap = true;  // every save stops before the file is replaced
+    startInMarch();
+    const std::string before = calendarFile();
+    for (UINT take : {IDM_COPY, IDM_CUT}) {
+        SCOPED_TRACE(take == IDM_COPY ? "copy" : "cut");
+        selectRow(18, 0);
+        command(take);
+        goTo(2009, 3, 25);
+        NextDialog box([](HWND dialog) { pressButton(dialog, IDOK); });
+        command(IDM_PASTE);
+        EXPECT_TRUE(box.seen());
+        EXPECT_EQ(box.caption(), L"エラー");
+        EXPECT_EQ(box.text(), L"予定表のファイルに保存できなかったため、ペーストできませんでした。");
+        EXPECT_FALSE(greyed(IDM_PASTE));
+        EXPECT_EQ(daysOf(L"朝会"), std::vector<int>{18});
+    }
+    EXPECT_EQ(calendarFile(), before);
 }
 
 TEST_F(CommandsTest, DeletingAnOccurrenceAsksWhatGoes)

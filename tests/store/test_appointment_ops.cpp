@@ -293,15 +293,110 @@ TEST_F(AppointmentOpsTest, PastingWithAnEmptyClipboardChangesNothing)
     const std::string before = folder.read(L"pim\\calendar.ics");
     cursorOn(10);
     EXPECT_EQ(pasteAppointment(), 0);
-    // A copy whose original has gone pastes nothing and stays on the clipboard.
-    copyAppointment(record(L"single", 3));
-    deleteAppointment(record(L"single", 3), deleteNotRecurring);
-    const std::string deleted = folder.read(L"pim\\calendar.ics");
-    EXPECT_NE(deleted, before);
-    cursorOn(10);
-    EXPECT_EQ(pasteAppointment(), 0);
-    EXPECT_EQ(poomSession.clipboardState, 1);
-    EXPECT_EQ(folder.read(L"pim\\calendar.ics"), deleted);
+    EXPECT_EQ(folder.read(L"pim\\calendar.ics"), before);
+}
+
+// The clipboard holds the contents as they were at the copy or the cut: a
+// paste gives them whatever became of the original since, as one step that
+// "元に戻す" takes back. A cut one that still exists is moved itself,
+// whatever another program changed in it.
+TEST_F(AppointmentOpsTest, PastingGivesWhatWasTakenWhateverBecameOfTheOriginal)
+{
+    // 3 April 10:00-11:00, with a place and notes that the paste must carry.
+    const std::string detailed = vevent("detailed", "SUMMARY:detailed\r\nLOCATION:三階\r\nDESCRIPTION:資料を持参\r\n"
+                                                    "DTSTART:20090403T100000\r\nDTEND:20090403T110000\r\n");
+    // The same event as another program left it: renamed, moved, new notes.
+    const std::string renamed = vevent("detailed", "SUMMARY:renamed\r\nLOCATION:三階\r\nDESCRIPTION:変更後\r\n"
+                                                   "DTSTART:20090405T150000\r\nDTEND:20090405T160000\r\n");
+    // The series without its occurrence of the 13th.
+    const std::string weeklyWithout13th =
+        vevent("weekly", "SUMMARY:weekly\r\nDTSTART:20090302T100000\r\nDTEND:20090302T113000\r\n"
+                         "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEXDATE:20090413T100000\r\n");
+    const char* const deletedHere = nullptr;
+    struct Case {
+        const char* name;
+        std::string events;
+        const wchar_t* subject;
+        int from;
+        bool cut;
+        const char* meanwhile;  // the events another program left, or deletedHere
+        int to;
+        const char* after;      // the subject's records once pasted
+        const char* renamed;    // those of "renamed"
+        int notes;              // the calendar's "資料を持参"
+        int clipboardState;
+    } cases[] = {
+        {"copy, deleted here", detailed, L"detailed", 3, false, deletedHere, 17, "17 10:00-17 11:00", "", 1, 1},
+        {"copy, deleted by another program", detailed, L"detailed", 3, false, "", 17, "17 10:00-17 11:00", "", 1, 1},
+        {"copy, changed by another program", detailed, L"detailed", 3, false, renamed.c_str(), 17, "17 10:00-17 11:00",
+         "05 15:00-05 16:00", 1, 1},
+        // A copied occurrence is a single appointment at its time.
+        {"copy of an occurrence, series deleted by another program", weekly, L"weekly", 13, false, "", 15,
+         "15 10:00-15 11:30", "", 0, 1},
+        {"cut, deleted by another program", detailed, L"detailed", 3, true, "", 17, "17 10:00-17 11:00", "", 1, 0},
+        {"cut occurrence, deleted alone by another program", weekly, L"weekly", 13, true, weeklyWithout13th.c_str(), 15,
+         "06 10:00-06 11:30*, 15 10:00-15 11:30, 20 10:00-20 11:30*, 27 10:00-27 11:30*", "", 0, 0},
+        {"cut occurrence, series deleted by another program", weekly, L"weekly", 13, true, "", 15, "15 10:00-15 11:30",
+         "", 0, 0},
+        // The cut appointment itself moves at the time of day it was cut at,
+        // and keeps what the other program wrote into it.
+        {"cut, changed by another program", detailed, L"detailed", 3, true, renamed.c_str(), 17, "",
+         "17 10:00-17 11:00", 0, 0},
+    };
+    poomStoreOptions.keepJournal = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openApril(c.events + other);
+        const Appointment& source = record(c.subject, c.from);
+        c.cut ? cutAppointment(source) : copyAppointment(source);
+        if (c.meanwhile == deletedHere) {
+            // (Only a copy: what the user cut and then deleted stays deleted.)
+            ASSERT_FALSE(c.cut);
+            deleteAppointment(record(c.subject, c.from), deleteNotRecurring);
+        } else {
+            folder.write(L"pim\\calendar.ics", calendarText(c.meanwhile + other));
+        }
+        const std::string beforePaste = folder.read(L"pim\\calendar.ics");
+        cursorOn(c.to);
+        EXPECT_EQ(pasteAppointment(), 0);
+        EXPECT_EQ(poomSession.clipboardState, c.clipboardState);
+        const std::string pasted = folder.read(L"pim\\calendar.ics");
+        EXPECT_EQ(undoLastChange(), 0);
+        EXPECT_EQ(folder.read(L"pim\\calendar.ics"), beforePaste) << "the paste is one step";
+        EXPECT_EQ(redoLastChange(), 0);
+        EXPECT_EQ(folder.read(L"pim\\calendar.ics"), pasted);
+        restart();
+        EXPECT_EQ(summary(c.subject), c.after);
+        EXPECT_EQ(summary(L"renamed"), c.renamed);
+        EXPECT_EQ(summary(L"other"), "08 09:00-08 09:30");
+        int notes = 0;
+        const std::string copiedNotes = "DESCRIPTION:資料を持参\r\n";
+        for (size_t at = pasted.find(copiedNotes); at != std::string::npos; at = pasted.find(copiedNotes, at + 1))
+            ++notes;
+        EXPECT_EQ(notes, c.notes);
+        if (c.notes)
+            EXPECT_EQ(record(c.subject, c.to).location, L"三階");
+    }
+}
+
+// When the paste cannot be saved, or there is no day to paste on, the
+// number says why; the file and the clipboard stay as they were.
+TEST_F(AppointmentOpsTest, APasteThatCannotBeMadeSaysWhyAndKeepsTheClipboard)
+{
+    for (bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "copy");
+        poomStoreOptions.faults.swap = true;  // every save stops before the file is replaced
+        openApril(single + other);
+        const std::string before = folder.read(L"pim\\calendar.ics");
+        cut ? cutAppointment(record(L"single", 3)) : copyAppointment(record(L"single", 3));
+        cursorOn(17);
+        EXPECT_EQ(pasteAppointment(), IDS_PASTE_FAILED);
+        monthGrid.cursor = noCursor;
+        EXPECT_EQ(pasteAppointment(), IDS_PASTE_NO_DAY);
+        EXPECT_EQ(poomSession.clipboardState, cut ? 2 : 1);
+        EXPECT_EQ(folder.read(L"pim\\calendar.ics"), before);
+        poomStoreOptions.faults.swap = false;
+    }
 }
 
 TEST_F(AppointmentOpsTest, ACutAppointmentDeletedBeforeThePasteStaysDeleted)

@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,83 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
 }
 
 } // namespace
+
+// A busy week and its neighbours: the list follows the cursor from week to
+// week (more rows, fewer, as many but others, none) and always shows the
+// week's appointments in the month's order, from its first row, with
+// nothing selected, whatever the list showed and held before.
+TEST_F(WeekWindowTest, TheListFollowsTheWeekFromItsFirstRowWithNothingSelected)
+{
+    // March 2009: thirty on Wednesday the 18th, written latest first, from
+    // 08:00 ten minutes apart; two on the 10th and two on the 24th.
+    std::string events;
+    auto event = [&events](const std::string& uid, const std::string& subject, const std::string& start,
+                           const std::string& end) {
+        events += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + subject + "\r\nDTSTART:" + start +
+                  "\r\nDTEND:" + end + "\r\nEND:VEVENT\r\n";
+    };
+    std::vector<std::wstring> busyWeek;
+    for (int i = 29; i >= 0; --i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "T%02d%02d00", 8 + i / 6, i % 6 * 10);
+        const std::string number = std::to_string(100 + i).substr(1);
+        event("busy" + number, "予定" + number, std::string("20090318") + time, std::string("20090318") + time);
+    }
+    for (int i = 0; i < 30; ++i)
+        busyWeek.push_back(L"予定" + std::to_wstring(100 + i).substr(1));
+    busyWeek.push_back(L"");
+    event("tenth-a", "十日A", "20090310T090000", "20090310T100000");
+    event("tenth-b", "十日B", "20090310T110000", "20090310T120000");
+    event("late-a", "下旬A", "20090324T090000", "20090324T100000");
+    event("late-b", "下旬B", "20090324T110000", "20090324T120000");
+    folder.makeFolder(L"pim");
+    folder.write(L"pim\\calendar.ics",
+                 "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirovel//tests//JA\r\n" + events + "END:VCALENDAR\r\n");
+    ASSERT_TRUE(initInstance(GetModuleHandleW(nullptr), SW_SHOW, weekWindowProc));
+    command(IDM_VIEW_SWITCH);
+    ASSERT_TRUE(weekWindow);
+    HWND list = GetDlgItem(weekWindow, IDC_WEEK_LIST);
+
+    struct Step {
+        const char* name;
+        UINT key;        // a key to the week window; 0: a jump to `day`
+        int day;
+        const char* reached;
+        std::vector<std::wstring> rows;
+    } steps[] = {
+        {"a day on in the busy week", VK_RIGHT, 0, "2009-03-19", busyWeek},
+        {"a day back", VK_LEFT, 0, "2009-03-18", busyWeek},
+        {"the same day again", VK_SPACE, 0, "2009-03-18", busyWeek},
+        {"down into a week of two", VK_DOWN, 0, "2009-03-25", {L"下旬A", L"下旬B", L""}},
+        {"another week of two", 0, 10, "2009-03-10", {L"十日A", L"十日B", L""}},
+        {"up into a week of none", VK_UP, 0, "2009-03-03", {L""}},
+        {"straight into the busy week", 0, 17, "2009-03-17", busyWeek},
+        {"down from the busy week", VK_DOWN, 0, "2009-03-24", {L"下旬A", L"下旬B", L""}},
+        {"up into it again", VK_UP, 0, "2009-03-17", busyWeek},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // Inside the list, a row far down chosen and scrolled to.
+        weekKey(VK_RETURN);
+        const LRESULT last = SendMessageW(list, LB_GETCOUNT, 0, 0) - 1;
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(last), 0);
+        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(last), 0);
+        SetFocus(weekWindow);
+        if (step.key) {
+            weekKey(step.key);
+        } else {
+            // A jump leaves the week's pictures to the window: a key that
+            // moves nothing makes them again.
+            jumpToDate(weekWindow, dateOf(2009, 3, step.day), true);
+            weekKey(VK_SPACE);
+        }
+        EXPECT_EQ(shown(), step.reached);
+        EXPECT_EQ(rows(), step.rows);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), 0);
+    }
+}
 
 // "設定" in the week window: the sheet opens over it, and a new first
 // weekday shows at once, the cursor on the same day.
