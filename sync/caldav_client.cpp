@@ -384,15 +384,19 @@ DavStatus CalDavClient::multiget(const Url& collection, const std::vector<std::w
     for (const std::wstring& href : hrefs)
         body += hrefElement(href);
     body += "</C:calendar-multiget>";
+    return calendarReport(collection, body, resources);
+}
+
+DavStatus CalDavClient::calendarReport(const Url& collection, const std::string& body, std::vector<DavResource>& resources)
+{
     Multistatus answer;
     DavStatus status = report(collection, body, answer);
     if (!status.ok())
         return status;
     for (const MultistatusEntry& entry : answer.entries) {
         const XmlElement* data = entry.props.child(caldavNamespace, "calendar-data");
-        if (!inside(collection, entry.href) || !data)
-            continue;
-        resources.push_back({entry.href, textProperty(entry, davNamespace, "getetag"), data->text});
+        if (inside(collection, entry.href) && data)
+            resources.push_back({entry.href, textProperty(entry, davNamespace, "getetag"), data->text});
     }
     return status;
 }
@@ -460,16 +464,7 @@ DavStatus CalDavClient::findUid(const Url& collection, const std::string& uid, s
         "<C:filter><C:comp-filter name=\"VCALENDAR\"><C:comp-filter name=\"VEVENT\">"
         "<C:prop-filter name=\"UID\"><C:text-match collation=\"i;octet\">" + xmlEscaped(uid) +
         "</C:text-match></C:prop-filter></C:comp-filter></C:comp-filter></C:filter></C:calendar-query>";
-    Multistatus answer;
-    DavStatus status = report(collection, body, answer);
-    if (!status.ok())
-        return status;
-    for (const MultistatusEntry& entry : answer.entries) {
-        const XmlElement* data = entry.props.child(caldavNamespace, "calendar-data");
-        if (inside(collection, entry.href) && data)
-            resources.push_back({entry.href, textProperty(entry, davNamespace, "getetag"), data->text});
-    }
-    return status;
+    return calendarReport(collection, body, resources);
 }
 
 DavStatus CalDavClient::put(const Url& collection, const std::wstring& href, std::string_view data,

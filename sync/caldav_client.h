@@ -103,6 +103,8 @@ private:
     DavStatus propfind(const Url& url, int depth, const std::string& props, struct Multistatus& answer);
     bool readMultistatus(const HttpResponse& response, struct Multistatus& answer);
     DavStatus report(const Url& collection, const std::string& body, struct Multistatus& answer);
+    // A REPORT whose answer brings resources with their calendar data.
+    DavStatus calendarReport(const Url& collection, const std::string& body, std::vector<DavResource>& resources);
 };
 
 // The namespaces of the answers.
