@@ -279,8 +279,18 @@ void answerQuestion(std::shared_ptr<DeletionQuestion>* handed)
         SetEvent(question->answered);
         return;
     }
+    // The sync waits for the answer: its progress steps aside meanwhile, so
+    // that nothing lies over the question (a window manager keeps the
+    // progress window, which it does not manage, above the dialogs it does).
+    KillTimer(syncRunnerWindow, progressTimer);
+    if (syncProgress)
+        ShowWindow(syncProgress, SW_HIDE);
     question->answer = askBulkDeletion(visibleOwner(), question->deletion) ? 1 : 0;
     SetEvent(question->answered);
+    if (syncProgress && runningSync)
+        ShowWindow(syncProgress, SW_SHOWNA);
+    else if (runningSync)
+        SetTimer(syncRunnerWindow, progressTimer, syncProgressDelayMs, nullptr);
 }
 
 LRESULT CALLBACK runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

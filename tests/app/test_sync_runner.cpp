@@ -514,15 +514,23 @@ TEST_F(SlowSyncTest, TheStartUpSyncBeginsOnceTheWindowShowsWhenItIsOn)
 
 // The bulk deletion question, answered with `answerWith` from inside its own
 // loop; what it said and whether 残す was the default are kept.
+// It is answered after a second and a half, when the progress window would
+// be up: nothing of the sync may lie over the question.
 std::wstring question;
-bool keyWasTheDefault = false;
+bool keyWasTheDefault = false, progressOverQuestion = false;
 int answerWith = 0;
+ULONGLONG questionSeen = 0;
 
 void CALLBACK answerQuestion(HWND, UINT, UINT_PTR, DWORD)
 {
     HWND dialog = threadDialog(L"同期の確認");
     if (!dialog || !question.empty() || !IsWindowVisible(dialog))
         return;
+    if (!questionSeen)
+        questionSeen = GetTickCount64();
+    if (GetTickCount64() - questionSeen < 1500)
+        return;
+    progressOverQuestion = syncProgressWindow() && IsWindowVisible(syncProgressWindow());
     question = NextDialog::textOf(dialog, IDC_SYNC_DELETIONS_TEXT);
     keyWasTheDefault = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)) == IDC_SYNC_KEEP;
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answerWith, BN_CLICKED),
@@ -558,7 +566,8 @@ TEST_F(SyncRunnerTest, ABulkDeletionOnTheServerIsAskedAboutFirst)
         SCOPED_TRACE(c.button == IDC_SYNC_KEEP ? "残す" : "削除する");
         deleteOnServer(12);
         question = {};
-        keyWasTheDefault = false;
+        keyWasTheDefault = progressOverQuestion = false;
+        questionSeen = 0;
         answerWith = c.button;
         // The question is modal: it is answered from a timer inside its loop.
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, answerQuestion);
@@ -568,6 +577,7 @@ TEST_F(SyncRunnerTest, ABulkDeletionOnTheServerIsAskedAboutFirst)
         ASSERT_TRUE(ended);
         EXPECT_EQ(question, L"サーバーで 12 件の予定が削除されています。この端末からも削除しますか？");
         EXPECT_TRUE(keyWasTheDefault) << "残す is the default";
+        EXPECT_FALSE(progressOverQuestion) << "the progress window lay over the question";
         EXPECT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
         EXPECT_EQ(lastSyncOutcome().counts.deletedHere, c.deletedHere);
         EXPECT_EQ(lastSyncOutcome().counts.kept, c.kept);

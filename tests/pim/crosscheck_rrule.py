@@ -6,10 +6,12 @@ Usage: crosscheck_rrule.py WINE-EXEC MVTOOL.EXE SCRATCH-FOLDER
 """
 import datetime as dt
 import os
-import subprocess
 import sys
 
 from dateutil import rrule
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from companion_run import run_companion  # noqa: E402
 
 # (DTSTART, RRULE, EXDATEs, RDATEs)
 CASES = [
@@ -79,13 +81,12 @@ def main():
         path = os.path.join(scratch, "case%d.ics" % number)
         with open(path, "w", newline="") as f:
             f.write("\r\n".join(lines))
-        result = subprocess.run([wine, tool, "occurrences", path, FROM.strftime("%Y%m%d"), TO.strftime("%Y%m%d")],
-                                capture_output=True, text=True)
-        got = [line.split("\t")[0] for line in result.stdout.splitlines()]
+        result = run_companion([wine, tool, "occurrences", path, FROM.strftime("%Y%m%d"), TO.strftime("%Y%m%d")])
+        got = [line.split("\t")[0] for line in result.stdout.decode("utf-8").splitlines()]
         want = expected(start, rule, exdates, rdates)
         if result.returncode != 0 or got != want:
             failures += 1
-            print("DIFFERS: %s %s (exit %d)" % (start, rule, result.returncode))
+            print("DIFFERS: %s %s (exit %d, %r)" % (start, rule, result.returncode, result.stderr))
             print("  mvtool:  ", got[:12], len(got))
             print("  dateutil:", want[:12], len(want))
     print("%d passed, %d failed" % (len(CASES) - failures, failures))

@@ -279,7 +279,7 @@ protected:
             MoveWindow(window, frame.left, frame.top, frame.right - frame.left,
                        frame.bottom - frame.top - (barFrame.bottom - barFrame.top), FALSE);
         }
-        pump();
+        waitUntilInFront(window);
         return window;
     }
 

@@ -18,6 +18,21 @@ inline void pump()
     }
 }
 
+// Waits, at most a second, until a top-level window that just opened is in
+// front. A window manager places and activates a new window a moment after
+// it shows, and tells the program where it put it; a test that moves or
+// sizes the window before that may see the manager's placement arrive after
+// its own change and undo it.
+inline void waitUntilInFront(HWND window)
+{
+    const ULONGLONG until = GetTickCount64() + 1000;
+    while (GetForegroundWindow() != window && GetTickCount64() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        pump();
+    }
+    pump();
+}
+
 // A plain window class for the top-level window a test opens its dialogs
 // over (the device screen); false when it cannot be registered.
 inline bool registerOwnerClass(const wchar_t* name)

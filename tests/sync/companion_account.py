@@ -16,7 +16,8 @@ import shutil
 import stat
 import sys
 
-from companion_run import run_companion
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from companion_run import run_companion  # noqa: E402
 
 FAILURES = []
 PASSWORD = "pässwörd-秘密の合言葉"

@@ -21,6 +21,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from companion_run import run_companion  # noqa: E402
 from radicale_server import PASSWORD, USER, USER2, RadicaleServer  # noqa: E402
 

@@ -9,7 +9,8 @@ either side (refused without --allow-deletions), a resource holding two UIDs,
 UIDs that need escapes, two first syncs at the same moment, and an address
 that carries a password.
 
-Usage: companion_sync_safety.py WINE-EXEC MVTOOL.EXE SCRATCH-FOLDER
+Usage: companion_sync_safety.py WINE-EXEC MVTOOL.EXE SCRATCH-FOLDER [CASE...]
+(every case when none is named; the test run runs them in groups side by side)
 """
 import os
 import re
@@ -19,6 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from companion_run import run_companion  # noqa: E402
 from companion_sync import (EVENT_BLOCK, Server, calendar, calendar_file, delete_event, event,  # noqa: E402
                             read_calendar, snapshot, summaries, write_calendar)
@@ -310,14 +312,20 @@ class SafetyTest:
               "an address with a password is refused without showing it: %r" % result.stderr)
         check(not any(secret.encode() in data for data in snapshot(folder).values()), "nor kept")
 
-    def main(self):
+    CASES = ("multiget_cut_short", "another_host_name", "never_given", "two_uids_in_one_resource",
+             "restore_then_sync", "made_again_empty", "bulk_deletions", "escaped_uids", "two_first_syncs_at_once",
+             "password_in_address")
+
+    def main(self, names):
+        unknown = [n for n in names if n not in self.CASES]
+        if unknown:
+            print("no such case: %s (the cases: %s)" % (" ".join(unknown), " ".join(self.CASES)), file=sys.stderr)
+            return 2
         shutil.rmtree(self.scratch, ignore_errors=True)
         os.makedirs(self.scratch)
         with RadicaleServer() as radicale, MisbehavingProxy(radicale.url) as proxy:
             self.radicale, self.proxy, self.server = radicale, proxy, Server(radicale)
-            for case in (self.multiget_cut_short, self.another_host_name, self.never_given, self.restore_then_sync,
-                         self.made_again_empty, self.bulk_deletions, self.two_uids_in_one_resource, self.escaped_uids,
-                         self.two_first_syncs_at_once, self.password_in_address):
+            for case in (getattr(self, name) for name in names or self.CASES):
                 started = time.monotonic()
                 case()
                 print("-- %s: %.1f s" % (case.__name__, time.monotonic() - started))
@@ -328,4 +336,4 @@ class SafetyTest:
 
 
 if __name__ == "__main__":
-    sys.exit(SafetyTest(*sys.argv[1:4]).main())
+    sys.exit(SafetyTest(*sys.argv[1:4]).main(sys.argv[4:]))

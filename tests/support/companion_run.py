@@ -1,4 +1,4 @@
-"""One run of the companion for the sync tests.
+"""One run of the companion for the tests that drive it.
 
 Every failure of the companion says why on standard error. A run that fails
 without a word did not get as far as our code's own exits (under a loaded
