@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "platform/pim/calendar_file.h"
+#include "sync/sync_rules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,10 +20,6 @@ const size_t multigetBatch = 100;
 // (a version the server changed meanwhile, found by a refused push); what
 // is left then is the next sync's.
 const int mostRounds = 3;
-// A sync that would delete more than half of one side's events, and more
-// than this many, asks first: a calendar emptied on one side is far more
-// often a restore, a reset or a fault than a person's wish.
-const int bulkDeletionFloor = 10;
 
 // One series as one side holds it.
 struct Version {
@@ -86,11 +83,6 @@ std::wstring subjectOf(const std::string& calendarText)
     return summary ? fromUtf8(pim::unescapeText(summary->value.view())) : std::wstring();
 }
 
-bool isBulk(int count, int of)
-{
-    return count > bulkDeletionFloor && count * 2 > of;
-}
-
 class StoreSync {
 public:
     StoreSync(CalDavClient& client, const std::wstring& address, const Url& collection, bool created, pim::Application& store,
@@ -139,9 +131,9 @@ private:
     void keepDeletedHere();
     void leaveSharedResources();
     bool applyChanges(std::vector<Push>& copies);
-    DavStatus push(const Push& push);
-    DavStatus pushNewInUse(const Push& push, const DavStatus& refusal);
-    DavStatus changedThere(const Push& push, const Version& there);
+    DavStatus push(const Push& first);
+    DavStatus versionThere(const Push& push, const DavStatus& refusal, Version& there, bool& found);
+    std::optional<Push> changedThere(const Push& push, const Version& there);
     DavStatus splitShared();
     void conflict(const std::string& uid, const Version& mine, const Version& theirs);
     bool writeState();
@@ -400,7 +392,7 @@ void StoreSync::take(const std::vector<DavResource>& resources, const std::set<s
 }
 
 // Both sides' news of one UID against what the last sync left, made into
-// changes of the store and requests to the server.
+// changes of the store and requests to the server, as the rules say.
 void StoreSync::decide(const std::string& uid)
 {
     // An event a restore took out is met as one the last sync never saw:
@@ -409,69 +401,58 @@ void StoreSync::decide(const std::string& uid)
     const auto b = restoredAway ? base_.end() : base_.find(uid);
     const auto l = local_.find(uid);
     const auto s = server_.find(uid);
-    const bool hadBase = b != base_.end();
-    const bool here = l != local_.end();
-    // A synced series with no hash is one the store could not read: it was
-    // never here, so its absence is no deletion.
-    const bool keptHere = hadBase && !b->second.hash.empty();
-    const bool changedHere = hadBase ? (keptHere ? !here || l->second.hash != b->second.hash : here) : here;
-    auto keep = [&](const Version& there, const std::string& hash) {
-        next_[uid] = {uid, there.href, there.etag, hash};
-    };
-    auto takeTheirs = [&](const Version& there) {
+    UidFacts facts;
+    facts.synced = b != base_.end();
+    facts.syncedHash = facts.synced ? b->second.hash : "";
+    facts.here = l != local_.end();
+    facts.localHash = facts.here ? l->second.hash : "";
+    facts.there = s != server_.end() ? UidFacts::changed : removedThere_.count(uid) ? UidFacts::gone : UidFacts::unchanged;
+    facts.serverHash = s != server_.end() ? s->second.hash : "";
+    if (facts.there == UidFacts::gone)
+        next_.erase(uid);
+
+    switch (decideUid(facts)) {
+    case UidAction::none:
+    case UidAction::forgetState:
+        return;
+    case UidAction::keepState:
+        next_[uid] = {uid, s->second.href, s->second.etag, l->second.hash};
+        return;
+    case UidAction::takeTheirs: {
         LocalChange change;
         change.uid = uid;
-        change.expected = here ? l->second.hash : "";
-        change.text = there.text;
-        change.server = there;
-        change.kept = restoredAway && !here;
+        change.expected = facts.localHash;
+        change.text = s->second.text;
+        change.server = s->second;
+        change.kept = restoredAway && !facts.here;
         changes_.push_back(std::move(change));
-    };
-
-    if (s != server_.end()) {
-        const Version& there = s->second;
-        if (!changedHere) {
-            if (here && there.hash == l->second.hash)
-                keep(there, l->second.hash);
-            else
-                takeTheirs(there);
-        } else if (!here) {
-            // Deleted here: unless only the server's spelling changed, its
-            // change comes back.
-            if (there.hash == b->second.hash)
-                pushes_.push_back({Push::remove, uid, there.href, there.etag, "", there.hash});
-            else
-                takeTheirs(there);
-        } else if (there.hash == l->second.hash) {
-            keep(there, l->second.hash);
-        } else {
-            conflict(uid, l->second, there);
-        }
         return;
     }
-    if (removedThere_.count(uid)) {
-        next_.erase(uid);
-        if (here && !changedHere) {
-            LocalChange change;
-            change.uid = uid;
-            change.expected = l->second.hash;
-            if (hadBase)
-                change.server.href = b->second.href;
-            changes_.push_back(std::move(change));
-        } else if (here) {
-            // Changed here, deleted there: the change goes back as new.
-            pushes_.push_back({Push::put, uid, hrefFor(uid), "", l->second.text, l->second.hash});
-        }
+    case UidAction::deleteHere: {
+        LocalChange change;
+        change.uid = uid;
+        change.expected = facts.localHash;
+        if (facts.synced)
+            change.server.href = b->second.href;
+        changes_.push_back(std::move(change));
         return;
     }
-    if (!changedHere)
-        return;
-    if (hadBase && !here)
-        pushes_.push_back({Push::remove, uid, b->second.href, b->second.etag, "", b->second.hash});
-    else if (hadBase)
+    case UidAction::pushChange:
         pushes_.push_back({Push::put, uid, b->second.href, b->second.etag, l->second.text, l->second.hash});
-    else
+        return;
+    case UidAction::pushNew:
         pushes_.push_back({Push::put, uid, hrefFor(uid), "", l->second.text, l->second.hash});
+        return;
+    case UidAction::deleteThere:
+        if (s != server_.end())
+            pushes_.push_back({Push::remove, uid, s->second.href, s->second.etag, "", s->second.hash});
+        else
+            pushes_.push_back({Push::remove, uid, b->second.href, b->second.etag, "", b->second.hash});
+        return;
+    case UidAction::conflict:
+        conflict(uid, l->second, s->second);
+        return;
+    }
 }
 
 // Changed on both sides: the server's version stays under the UID and the
@@ -509,7 +490,7 @@ std::optional<SyncOutcome> StoreSync::checkBulkDeletions()
     const BulkDeletion asks[] = {{BulkDeletion::here, here, static_cast<int>(local_.size())},
                                  {BulkDeletion::there, there, static_cast<int>(onServer.size())}};
     for (const BulkDeletion& ask : asks) {
-        if (!isBulk(ask.count, ask.of))
+        if (!isBulkDeletion(ask.count, ask.of))
             continue;
         const std::optional<bool> answer = control_.confirmDeletions ? control_.confirmDeletions(ask) : std::nullopt;
         if (!answer) {
@@ -676,103 +657,131 @@ bool StoreSync::applyChanges(std::vector<Push>& copies)
 }
 
 // The server had another version than the one a push named (`there`; no
-// href: none at all).
-DavStatus StoreSync::changedThere(const Push& push, const Version& there)
+// href: none at all): the rules say what becomes of the push, which may be
+// a push again (returned).
+std::optional<Push> StoreSync::changedThere(const Push& push, const Version& there)
 {
     const auto l = local_.find(push.uid);
-    if (there.href.empty()) {
-        if (push.kind == Push::remove) {
-            next_.erase(push.uid);
-            return {};
-        }
-        // Deleted there, changed here: the change goes back as new.
+    RefusalFacts facts;
+    facts.removal = push.kind == Push::remove;
+    facts.pushedHash = push.hash;
+    facts.stillHere = l != local_.end();
+    facts.present = !there.href.empty();
+    facts.hash = there.hash;
+    switch (decideRefusal(facts)) {
+    case RefusalAction::forgetState:
+        next_.erase(push.uid);
+        return std::nullopt;
+    case RefusalAction::pushNewAgain: {
         Push again = push;
         again.ifMatch.clear();
-        return this->push(again);
+        return again;
     }
-    if (push.kind == Push::remove) {
-        if (there.hash == push.hash) {
-            // Only respelled there: deleted at its new version.
-            Push again = push;
-            again.ifMatch = there.etag;
-            return this->push(again);
-        }
+    case RefusalAction::deleteAgain: {
+        Push again = push;
+        again.href = there.href;
+        again.ifMatch = there.etag;
+        return again;
+    }
+    case RefusalAction::takeTheirs: {
         LocalChange change;
         change.uid = push.uid;
         change.text = there.text;
         change.server = there;
         changes_.push_back(std::move(change));
-        return {};
+        return std::nullopt;
     }
-    if (l == local_.end())
-        return {};
-    if (there.hash == push.hash)
+    case RefusalAction::keepState:
         next_[push.uid] = {push.uid, there.href, there.etag, push.hash};
-    else
+        return std::nullopt;
+    case RefusalAction::conflict:
         conflict(push.uid, l->second, there);
-    return {};
+        return std::nullopt;
+    case RefusalAction::none:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
-// A new resource the server refused because the UID's events are already
-// there under another name (another client's upload, or one of a sync run
-// at the same moment): that version is found by its UID and met by the
-// rules, never doubled. `refusal` is the answer when none is found.
-DavStatus StoreSync::pushNewInUse(const Push& push, const DavStatus& refusal)
+// The UID's version on the server after a refused push: at the push's href,
+// or, for a new resource refused because the UID is there under another name
+// (another client's upload, or a sync run at the same moment), found by its
+// UID. `found` false: nothing of the UID could be found where it was looked
+// for (a resource of another UID, or not a calendar: left as it is).
+DavStatus StoreSync::versionThere(const Push& push, const DavStatus& refusal, Version& there, bool& found)
 {
-    std::vector<DavResource> found;
-    DavStatus status = client_.findUid(collection_, push.uid, found);
-    if (!status.ok())
-        return refusal;
-    for (const DavResource& resource : found) {
+    found = false;
+    std::vector<DavResource> resources;
+    if (refusal.error == DavError::conflict) {
+        if (!client_.findUid(collection_, push.uid, resources).ok())
+            return refusal;
+    } else {
+        DavResource resource;
+        DavStatus status = client_.get(collection_, push.href, resource);
+        if (status.error == DavError::notFound) {
+            found = true;  // nothing there: `there` stays empty
+            return {};
+        }
+        if (!status.ok())
+            return status;
+        resources.push_back(std::move(resource));
+    }
+    for (const DavResource& resource : resources) {
         std::vector<SeriesResource> series;
         if (!seriesResources(resource.data, series))
             continue;
-        for (SeriesResource& one : series)
-            if (one.uid == push.uid)
-                return changedThere(push, {resource.href, resource.etag, std::move(one.text), std::move(one.hash)});
+        for (SeriesResource& one : series) {
+            if (one.uid == push.uid) {
+                there = {resource.href, resource.etag, std::move(one.text), std::move(one.hash)};
+                found = true;
+                return {};
+            }
+        }
     }
-    return refusal;
+    return refusal.error == DavError::conflict ? refusal : DavStatus{};
 }
 
-DavStatus StoreSync::push(const Push& push)
+// One push, and what the rules make of a refusal: the server's version is
+// fetched and met, never overwritten. A push made again after a refusal is
+// refused at most twice more in one sync; what is left then is the next's.
+DavStatus StoreSync::push(const Push& first)
 {
-    DavStatus status;
-    std::string etag;
-    if (push.kind == Push::remove) {
-        status = client_.remove(collection_, push.href, push.ifMatch);
-        if (status.ok() || status.error == DavError::notFound) {
-            outcome_.counts.deletedThere += status.ok() ? 1 : 0;
-            next_.erase(push.uid);
-            return {};
+    Push push = first;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DavStatus status;
+        std::string etag;
+        if (push.kind == Push::remove) {
+            status = client_.remove(collection_, push.href, push.ifMatch);
+            if (status.ok() || status.error == DavError::notFound) {
+                outcome_.counts.deletedThere += status.ok() ? 1 : 0;
+                next_.erase(push.uid);
+                return {};
+            }
+        } else {
+            status = client_.put(collection_, push.href, push.text, push.ifMatch, etag);
+            if (status.ok()) {
+                ++outcome_.counts.pushed;
+                outcome_.counts.kept += push.kept ? 1 : 0;
+                next_[push.uid] = {push.uid, push.href, etag, push.hash, false, true};
+                return {};
+            }
         }
-    } else {
-        status = client_.put(collection_, push.href, push.text, push.ifMatch, etag);
-        if (status.ok()) {
-            ++outcome_.counts.pushed;
-            outcome_.counts.kept += push.kept ? 1 : 0;
-            next_[push.uid] = {push.uid, push.href, etag, push.hash, false, true};
+        const bool refused = status.error == DavError::preconditionFailed ||
+                             (push.kind == Push::put && status.error == DavError::notFound) ||
+                             (push.kind == Push::put && push.ifMatch.empty() && status.error == DavError::conflict);
+        if (!refused)
+            return status;
+        Version there;
+        bool found = false;
+        status = versionThere(push, status, there, found);
+        if (!status.ok() || !found)
+            return status;
+        std::optional<Push> again = changedThere(push, there);
+        if (!again)
             return {};
-        }
-        if (status.error == DavError::conflict && push.ifMatch.empty())
-            return pushNewInUse(push, status);
+        push = std::move(*again);
     }
-    if (status.error != DavError::preconditionFailed && !(push.kind == Push::put && status.error == DavError::notFound))
-        return status;
-    // Not the version the push named: what is there now is fetched and the
-    // rules applied to it, never overwritten.
-    DavResource resource;
-    status = client_.get(collection_, push.href, resource);
-    if (status.error == DavError::notFound)
-        return changedThere(push, {});
-    if (!status.ok())
-        return status;
-    std::vector<SeriesResource> series;
-    if (!seriesResources(resource.data, series))
-        return {};  // not a calendar: left for a person to look at, nothing overwritten
-    for (SeriesResource& one : series)
-        if (one.uid == push.uid)
-            return changedThere(push, {resource.href, resource.etag, std::move(one.text), std::move(one.hash)});
-    return {};  // another UID's resource: ours is left as it is
+    return {};
 }
 
 // Each resource that holds several UIDs' events is taken apart: every event
