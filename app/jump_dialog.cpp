@@ -1,5 +1,6 @@
 #include "app/jump_dialog.h"
 
+#include "base/clock.h"
 #include "base/japanese_eras.h"
 #include "calendar/dates.h"
 #include "res/resource.h"
@@ -28,7 +29,8 @@ void onJump(HWND dialog)
         EndDialog(dialog, IDOK);
         return;
     }
-    const TypedDate typed = readTypedDate(text);
+    // A month and day alone are this year's.
+    const TypedDate typed = readTypedDate(text, localNow().wYear);
     if (!typed.refusal.empty()) {
         MessageBoxW(dialog, typed.refusal.c_str(), L"エラー", MB_OK | MB_ICONEXCLAMATION);
         SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_JUMP_TEXT)), TRUE);

@@ -1,6 +1,9 @@
 #include "base/japanese_eras.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <iterator>
+#include <string>
 #include <cstdio>
 #include <optional>
 
@@ -26,7 +29,7 @@ const int firstEraYear = 1873;
 const int firstTypedYear = 1601, lastTypedYear = 9999;
 
 const wchar_t unreadableMessage[] =
-    L"日付として読めません。2026/12/24、R8.12.24、令和8年12月24日のように入力してください。";
+    L"日付として読めません。2026/12/24、R8.12.24、令和8年12月24日、12/24 のように入力してください。";
 
 std::int64_t firstDayOf(const Era& era)
 {
@@ -122,9 +125,45 @@ bool isSeparator(wchar_t c)
     return c == L'/' || c == L'-' || c == L'.' || c == L'年';
 }
 
-// The numbers as typed, or false when the text has not the form of a date.
-bool readParts(const std::wstring& text, const Era*& era, int& year, int& month, int& day)
+// A date without separators: "1224" (month and day) or "20261224".
+bool readDigitsOnly(const std::wstring& text, std::optional<int>& year, int& month, int& day)
 {
+    if ((text.size() != 4 && text.size() != 8) ||
+        !std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+        return false;
+    const int value = std::stoi(text);
+    if (text.size() == 8)
+        year = value / 10000;
+    month = value / 100 % 100;
+    day = value % 100;
+    return true;
+}
+
+// A month and day alone: "12/24", "12-24", "12月24日".
+bool readMonthAndDay(const std::wstring& text, int& month, int& day)
+{
+    Reader reader{text};
+    std::optional<int> m = reader.number(2);
+    if (!m || reader.atEnd())
+        return false;
+    const wchar_t separator = text[reader.at++];
+    if (separator != L'/' && separator != L'-' && separator != L'月')
+        return false;
+    std::optional<int> d = reader.number(2);
+    if (!d || (separator == L'月' && !reader.take(L'日')) || !reader.atEnd())
+        return false;
+    month = *m;
+    day = *d;
+    return true;
+}
+
+// The numbers as typed, or false when the text has not the form of a date.
+// A date without its year leaves `year` empty: it is this year's.
+bool readParts(const std::wstring& text, const Era*& era, std::optional<int>& year, int& month, int& day)
+{
+    era = nullptr;
+    if (readDigitsOnly(text, year, month, day) || readMonthAndDay(text, month, day))
+        return true;
     Reader reader{text};
     era = takeEra(reader);
     std::optional<int> y;
@@ -164,16 +203,18 @@ std::wstring yearMonthHeading(int year, int month, bool eraYears)
     return formatted(L"%ls%2d年%2d月", era->name, eraYear, month);
 }
 
-TypedDate readTypedDate(std::wstring_view typed)
+TypedDate readTypedDate(std::wstring_view typed, int thisYear)
 {
     TypedDate result;
     const std::wstring text = normalised(typed);
     const Era* era = nullptr;
-    int year = 0, month = 0, day = 0;
-    if (!readParts(text, era, year, month, day)) {
+    std::optional<int> typedYear;
+    int month = 0, day = 0;
+    if (!readParts(text, era, typedYear, month, day)) {
         result.refusal = text.empty() ? L"日付を入力してください。" : unreadableMessage;
         return result;
     }
+    int year = typedYear.value_or(thisYear);
     if (month < 1 || month > 12) {
         result.refusal = L"月は1から12までの数で入力してください。";
         return result;
@@ -198,6 +239,13 @@ TypedDate readTypedDate(std::wstring_view typed)
         const CivilDate from = era == &eras[0] ? CivilDate{firstEraYear, 1, 1} : CivilDate{era->year, era->month, era->day};
         if (daysFromCivil(year, month, day) < daysFromCivil(from.year, from.month, from.day)) {
             result.refusal = formatted(L"%lsの日付は%d年%d月%d日からです。", era->name, from.year, from.month, from.day);
+            return result;
+        }
+        // A day the era never reached (S64.1.8 is 平成元年): refused with its
+        // last day, rather than read as a day of the next era.
+        if (const Era* next = era + 1; next != std::end(eras) && daysFromCivil(year, month, day) >= firstDayOf(*next)) {
+            const CivilDate last = civilFromDays(firstDayOf(*next) - 1);
+            result.refusal = formatted(L"%lsの日付は%d年%d月%d日までです。", era->name, last.year, last.month, last.day);
             return result;
         }
     }

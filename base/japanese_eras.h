@@ -23,11 +23,12 @@ struct TypedDate {
 };
 
 // Reads a plain date ("2026/12/24", "2026-12-24", "2026.12.24",
-// "2026年12月24日") or an era date: an era letter (M T S H R, either case) or
-// name (明治 大正 昭和 平成 令和), the era year ("元" for 1) and the month and
-// day, separated as a plain date is ("R8.12.24", "令和8年12月24日",
+// "2026年12月24日", "20261224"), a month and day of `thisYear` ("12/24",
+// "12月24日", "1224") or an era date: an era letter (M T S H R, either case)
+// or name (明治 大正 昭和 平成 令和), the era year ("元" for 1) and the month
+// and day, separated as a plain date is ("R8.12.24", "令和8年12月24日",
 // "H31/4/30"). Full-width letters, digits and separators and blanks anywhere
-// are taken too. An era year past the era's end names the Gregorian date it
-// counts to (H31.5.1 is 2019-05-01); a day before the era began, a month or
-// day that does not exist, and a year outside 1601 to 9999 are refused.
-TypedDate readTypedDate(std::wstring_view text);
+// are taken too. A day before the era began or after it ended (S64.1.8,
+// H31.5.1: those eras never reached them), a month or day that does not
+// exist, and a year outside 1601 to 9999 are refused.
+TypedDate readTypedDate(std::wstring_view text, int thisYear);

@@ -313,13 +313,14 @@ bool takeTypedDay(HWND field, HWND datePicker, std::wstring& refusal, bool& take
     const std::wstring text = controlText(field);
     if (isBlank(text))
         return true;
-    const TypedDate typed = readTypedDate(text);
+    // A month and day alone keep the year the picker shows.
+    SYSTEMTIME t = {};
+    SendMessageW(datePicker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+    const TypedDate typed = readTypedDate(text, t.wYear);
     if (!typed.refusal.empty()) {
         refusal = typed.refusal;
         return false;
     }
-    SYSTEMTIME t = {};
-    SendMessageW(datePicker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
     t.wYear = static_cast<WORD>(typed.date.year);
     t.wMonth = static_cast<WORD>(typed.date.month);
     t.wDay = static_cast<WORD>(typed.date.day);

@@ -429,8 +429,10 @@ TEST_F(CommandsTest, TheJumpDialogTakesATypedDate)
     } cases[] = {
         {L"R8.12.24", "2026-12-24", nullptr},
         {L"令和元年5月1日", "2019-05-01", nullptr},
-        {L"H31.5.1", "2019-05-01", nullptr},
         {L"2026-12-24", "2026-12-24", nullptr},
+        {L"12/24", "2009-12-24", nullptr},  // this year's (today is 2009-03-18 here)
+        {L"20261224", "2026-12-24", nullptr},
+        {L"H31.5.1", "2009-03-18", L"平成の日付は2019年4月30日までです。"},
         {L"  ", "2009-05-05", nullptr},  // nothing typed: the picker's day
         {L"R8.13.1", "2009-03-18", L"月は1から12までの数で入力してください。"},
         {L"R8.2.30", "2009-03-18", L"2026年2月に30日はありません。"},

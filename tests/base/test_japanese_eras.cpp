@@ -52,7 +52,6 @@ TEST(JapaneseEras, TypedDatesAccepted)
         {L"令和元年5月1日", {2019, 5, 1}},
         {L"R元.5.1", {2019, 5, 1}},
         {L"H31.4.30", {2019, 4, 30}},
-        {L"H31.5.1", {2019, 5, 1}},      // past 平成's end: the Gregorian day it counts to
         {L"平成4年2月29日", {1992, 2, 29}},
         {L"S64.1.7", {1989, 1, 7}},
         {L"H1.1.8", {1989, 1, 8}},
@@ -61,9 +60,18 @@ TEST(JapaneseEras, TypedDatesAccepted)
         {L"m6.1.1", {1873, 1, 1}},
         {L"明治45年7月29日", {1912, 7, 29}},
         {L"1601/1/1", {1601, 1, 1}},
+        // Without a year: this year's (2026 here).
+        {L"12/24", {2026, 12, 24}},
+        {L"１２／２４", {2026, 12, 24}},
+        {L"1-5", {2026, 1, 5}},
+        {L"12月24日", {2026, 12, 24}},
+        {L"1224", {2026, 12, 24}},
+        {L"0105", {2026, 1, 5}},
+        {L"20261224", {2026, 12, 24}},
+        {L"20270105", {2027, 1, 5}},
     };
     for (const Case& c : cases) {
-        const TypedDate typed = readTypedDate(c.text);
+        const TypedDate typed = readTypedDate(c.text, 2026);
         EXPECT_EQ(typed.refusal, L"") << testing::PrintToString(std::wstring(c.text));
         EXPECT_EQ(typed.date.year, c.date.year) << testing::PrintToString(std::wstring(c.text));
         EXPECT_EQ(typed.date.month, c.date.month);
@@ -88,20 +96,27 @@ TEST(JapaneseEras, TypedDatesRefusedWithAReason)
         {L"R1.4.30", L"令和の日付は2019年5月1日からです。"},  // still 平成
         {L"H1.1.7", L"平成の日付は1989年1月8日からです。"},
         {L"M5.12.31", L"明治の日付は1873年1月1日からです。"},
+        {L"S64.1.8", L"昭和の日付は1989年1月7日までです。"},  // already 平成
+        {L"H31.5.1", L"平成の日付は2019年4月30日までです。"},
+        {L"T16.1.1", L"大正の日付は1926年12月24日までです。"},
+        {L"2/30", L"2026年2月に30日はありません。"},
+        {L"1332", L"月は1から12までの数で入力してください。"},
+        {L"20260230", L"2026年2月に30日はありません。"},
         {L"1600/12/31", L"1601年から9999年までの日付を入力してください。"},
         {L"R8000.1.1", L"1601年から9999年までの日付を入力してください。"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readTypedDate(c.text).refusal, c.refusal) << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(readTypedDate(c.text, 2026).refusal, c.refusal) << testing::PrintToString(std::wstring(c.text));
 
     // What is not a date at all gets the one message that shows the forms.
     const wchar_t* const unreadable[] = {
         L"あした", L"2026/12", L"2026/12/24/1", L"2026/12-24", L"2026年12/24", L"X8.12.24",
         L"元年5月1日",  // 元 only counts an era's years
         L"令和8年12月24日です", L"12026/1/1", L"2026/123/1", L"R8.12.24 10:00",
+        L"12", L"122", L"12245", L"2026122", L"12/24/", L"12.24", L"12月24", L"R12/24",
     };
     for (const wchar_t* text : unreadable) {
-        const std::wstring refusal = readTypedDate(text).refusal;
+        const std::wstring refusal = readTypedDate(text, 2026).refusal;
         EXPECT_NE(refusal.find(L"日付として読めません。"), std::wstring::npos) << testing::PrintToString(std::wstring(text));
     }
 }

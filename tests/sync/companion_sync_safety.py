@@ -157,6 +157,21 @@ class SafetyTest:
         check(len(subjects) == 150 and all(s[0].startswith("サーバーで変更") for s in subjects.values()),
               "every event changed, none lost: %d" % len(subjects))
 
+    def refused_upload(self):
+        """An upload the server refuses once: the next sync sends it again."""
+        case = Case(self, "refused", self.proxy)
+        self.import_text(case.folder, events(2, "sent"))
+        self.expect("first upload", *case.sync(), pushed=2)
+        self.import_text(case.folder, events(1, "refused", day="201004"))
+        self.proxy.refused_puts = 1
+        try:
+            result, _ = case.sync()
+            self.failed_saying("a refused upload", result, "HTTP 503")
+        finally:
+            self.proxy.refused_puts = 0
+        self.expect("the next sync sends it", *case.sync(), pushed=1)
+        check("refused-000@example.org" in case.uids_there(), "the refused event reached the server")
+
     def another_host_name(self):
         """Hrefs written as full URLs naming the server as localhost while the
         account says 127.0.0.1."""
@@ -312,7 +327,7 @@ class SafetyTest:
               "an address with a password is refused without showing it: %r" % result.stderr)
         check(not any(secret.encode() in data for data in snapshot(folder).values()), "nor kept")
 
-    CASES = ("multiget_cut_short", "another_host_name", "never_given", "two_uids_in_one_resource",
+    CASES = ("multiget_cut_short", "refused_upload", "another_host_name", "never_given", "two_uids_in_one_resource",
              "restore_then_sync", "made_again_empty", "bulk_deletions", "escaped_uids", "two_first_syncs_at_once",
              "password_in_address")
 
