@@ -143,17 +143,29 @@ std::vector<bool> backupsToKeep(const std::vector<VersionTimes>& versions, std::
     for (size_t i = 0; i < count; ++i)
         if (moment[i] < now && (!previous || moment[i] > *previous))
             previous = moment[i];
-    const std::int64_t today = floorDiv(now, millisecondsPerDay);
-    const std::int64_t lastDay = previous ? std::min(today, floorDiv(*previous, millisecondsPerDay) + 1) : today;
+    // The hours are counted the same way. A burst of saves (undo and redo
+    // pressed many times) pushes older versions out of the newest twenty, but
+    // never the last of each hour of the day before: the morning's version
+    // stays.
+    const auto lastUnit = [&](std::int64_t unit) {
+        const std::int64_t current = floorDiv(now, unit);
+        return previous ? std::min(current, floorDiv(*previous, unit) + 1) : current;
+    };
+    const std::int64_t lastDay = lastUnit(millisecondsPerDay), lastHour = lastUnit(millisecondsPerHour);
     std::vector<bool> keep(count, false);
     for (size_t k = 0; k < count; ++k) {
         const size_t i = order[k];
-        const std::int64_t day = floorDiv(moment[i], millisecondsPerDay);
+        const auto lastOf = [&](std::int64_t unit) {
+            return k + 1 == count || floorDiv(moment[order[k + 1]], unit) != floorDiv(moment[i], unit);
+        };
         const bool latest = k + keptLatestVersions >= count;
-        const bool lastOfDay = k + 1 == count || floorDiv(moment[order[k + 1]], millisecondsPerDay) != day;
+        const bool daily = lastOf(millisecondsPerDay) &&
+                           lastDay - floorDiv(moment[i], millisecondsPerDay) < keptDailyVersionDays;
+        const bool hourly = lastOf(millisecondsPerHour) &&
+                            lastHour - floorDiv(moment[i], millisecondsPerHour) < keptHourlyVersionHours;
         // The save's own version holds what the save replaced: it always
         // stays, even behind versions whose file times are still to come.
-        keep[i] = latest || (lastOfDay && lastDay - day < keptDailyVersionDays) || versions[i].named == now;
+        keep[i] = latest || daily || hourly || versions[i].named == now;
     }
     return keep;
 }

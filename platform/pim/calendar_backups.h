@@ -4,8 +4,8 @@
 // millisecond ("calendar-20261222-174512-123.ics", in local time), as the
 // clock tells it: names sort in the order of the saves while the clock does
 // not go back, two saves in one millisecond included. The newest versions
-// are kept, and beyond them the last of each recent day; the rest go with
-// the next save. A wrong clock, set back or ahead, and whatever else lies in
+// are kept, and beyond them the last of each recent hour and of each recent
+// day; the rest go with the next save. A wrong clock, set back or ahead, and whatever else lies in
 // the folder never stop a save nor make the history look older than it is.
 #pragma once
 
@@ -18,12 +18,15 @@
 
 namespace pim {
 
-// How many of the newest versions are all kept, and for how many days (today
-// among them) the last version of each day is kept beyond those.
+// How many of the newest versions are all kept, and for how many hours and
+// days (the present one among them) the last version of each hour and of
+// each day is kept beyond those.
 constexpr int keptLatestVersions = 20;
+constexpr int keptHourlyVersionHours = 24;
 constexpr int keptDailyVersionDays = 30;
 
 constexpr std::int64_t millisecondsPerDay = 86400000;
+constexpr std::int64_t millisecondsPerHour = 3600000;
 
 struct CalendarBackup {
     std::wstring name;         // the file's name in the backup folder
@@ -59,11 +62,12 @@ enum class BackupRead {
 BackupRead readCalendarBackup(const std::filesystem::path& calendarFile, std::wstring_view name, std::string& text);
 
 // Which of the versions (in any order) the save at `now`, whose own version
-// is named after `now`, keeps: that one, the newest keptLatestVersions, and
-// the newest of each of keptDailyVersionDays days. A version counts at the
+// is named after `now`, keeps: that one, the newest keptLatestVersions, the
+// newest of each of keptHourlyVersionHours hours and the newest of each of
+// keptDailyVersionDays days. A version counts at the
 // moment its name tells, or, when that is later than `now`, at its file's
-// last write. The days end with today, or with the day after the save
-// before this one when that is earlier: a clock far ahead, or a calendar
+// last write. The days (and hours) end with today (this hour), or with the
+// day (hour) after the save before this one when that is earlier: a clock far ahead, or a calendar
 // left alone for months, makes no day of the history older than a save on
 // the next day would.
 std::vector<bool> backupsToKeep(const std::vector<VersionTimes>& versions, std::int64_t now);

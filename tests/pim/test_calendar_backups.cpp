@@ -286,6 +286,18 @@ TEST(BackupsToKeep, AClockOffTheMarkNeitherAgesTheHistoryNorKeepsAStrayForEver)
     std::set<std::string> lastTwentyOfTheBurst = {"own"};
     for (int i = 6; i <= 25; ++i)
         lastTwentyOfTheBurst.insert("burst-" + std::to_string(i));
+    // A morning's save, then in the afternoon undo and redo pressed over and
+    // over: the morning stays, as the last of its hour.
+    std::vector<Version> afternoon = {{"morning", {wallMs(2026, 12, 31, 9, 30), wallMs(2026, 12, 31, 9, 30)}},
+                                      {"an hour later", {wallMs(2026, 12, 31, 10, 10), wallMs(2026, 12, 31, 10, 10)}},
+                                      {"and again", {wallMs(2026, 12, 31, 10, 40), wallMs(2026, 12, 31, 10, 40)}}};
+    for (int i = 1; i <= 25; ++i) {
+        const std::int64_t at = wallMs(2026, 12, 31, 14) + i * 1000;
+        afternoon.push_back({"undo-" + std::to_string(i), {at, at}});
+    }
+    std::set<std::string> afterTheBurst = with(daysFrom(2), {"morning", "and again"});
+    for (int i = 7; i <= 25; ++i)
+        afterTheBurst.insert("undo-" + std::to_string(i));
     const Case cases[] = {
         // The rule itself: the 1st is more than thirty days before the 31st.
         {"a save the day after the last", wallMs(2026, 12, 31, 9), {}, 1, daysFrom(2)},
@@ -308,6 +320,8 @@ TEST(BackupsToKeep, AClockOffTheMarkNeitherAgesTheHistoryNorKeepsAStrayForEver)
         // Named and written after the clock: the newest twenty of them stay,
         // and so does the save's own version, named before all of them.
         {"the clock set back among a burst of saves", wallMs(2027, 1, 1, 9), burst, 31, lastTwentyOfTheBurst},
+        {"a burst of saves keeps the last of each hour of the day", wallMs(2026, 12, 31, 14, 1), afternoon, 1,
+         afterTheBurst},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,10 +357,11 @@ TEST_F(BackupTest, AVersionNamedAfterAMomentToComeNeitherStopsTheSavesNorStays)
         EXPECT_TRUE(fs::is_regular_file(versionFolder / expected)) << expected;
     }
     // Written sixty days ago, the stray went with the save that made
-    // twenty versions newer than it; every file left is a listed version.
+    // twenty versions newer than it; every file left is a listed version:
+    // the twenty newest and the last of the hour before.
     EXPECT_FALSE(fs::exists(stray));
     const std::vector<std::wstring> listed = names();
-    EXPECT_EQ(listed.size(), 20u);
+    EXPECT_EQ(listed.size(), 21u);
     EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(versionFolder), fs::directory_iterator())),
               listed.size());
     EXPECT_EQ(listed.back(), L"calendar-20261222-102000-000.ics");
@@ -436,5 +451,5 @@ TEST_F(BackupTest, NothingButOurOwnPlainFilesIsListedReadOrRemoved)
     for (const auto& [stranger, type] : types)
         EXPECT_EQ(fs::symlink_status(stranger).type(), type) << stranger;
     EXPECT_EQ(readFile(elsewhere), elsewhereText);
-    EXPECT_EQ(names().size(), 20u);
+    EXPECT_EQ(names().size(), 21u) << "the twenty newest and the last of the hour before";
 }
