@@ -4,9 +4,14 @@
 
 namespace {
 
-// No initialisation: "すべて" stays the default button.
+// "今回のみ" is the default button and has the focus, so that Return (or
+// the key that presses the focused button) deletes only this occurrence.
 INT_PTR CALLBACK recurringDeleteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
+    if (message == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dialog, IDC_DELETE_THIS_ONLY));
+        return FALSE;
+    }
     if (message != WM_COMMAND)
         return FALSE;
     const WORD button = LOWORD(wParam);

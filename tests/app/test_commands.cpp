@@ -321,6 +321,8 @@ TEST_F(CommandsTest, DeletingAnOccurrenceAsksWhatGoes)
     } cases[] = {
         {2, L"三", IDCANCEL, {2, 9, 16, 23, 30}, "UID:third\r\n"},
         {1, L"二", IDC_DELETE_THIS_ONLY, {2, 9, 23, 30}, "UID:second\r\n"},
+        // Return, pressed without reading: only this occurrence.
+        {1, L"三", VK_RETURN, {2, 9, 23, 30}, "UID:third\r\n"},  // 二 gone from the 16th: 三 is the second row
         {0, L"一", IDC_DELETE_ALL, {}, ""},
     };
     bool looked = false;
@@ -333,9 +335,12 @@ TEST_F(CommandsTest, DeletingAnOccurrenceAsksWhatGoes)
                 EXPECT_EQ(NextDialog::textOf(dialog, IDC_DELETE_ALL), L"すべて");
                 EXPECT_EQ(NextDialog::textOf(dialog, IDC_DELETE_THIS_ONLY), L"今回のみ");
                 EXPECT_EQ(NextDialog::textOf(dialog, IDCANCEL), L"キャンセル");
-                EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDC_DELETE_ALL, DC_HASDEFID));
+                EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDC_DELETE_THIS_ONLY, DC_HASDEFID));
             }
-            pressButton(dialog, c.answer);
+            if (c.answer == VK_RETURN)
+                dialogscript::postKey(GetFocus(), VK_RETURN);
+            else
+                pressButton(dialog, c.answer);
         });
         command(IDM_DELETE);
         EXPECT_TRUE(question.seen());
