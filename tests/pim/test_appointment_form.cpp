@@ -282,6 +282,45 @@ TEST(AppointmentForms, AllDayAndTimedTurnIntoEachOther)
     EXPECT_EQ(lineOf(e, "EXDATE"), "EXDATE;VALUE=DATE:20100408");
 }
 
+// An all-day appointment's end is the day after its last, a midnight: an
+// end at midnight counts no further day, whether the appointment was moved
+// as dates or made 終日 from times.
+TEST(AppointmentForms, AnAllDayEndAtMidnightAddsNoDay)
+{
+    Tokyo tokyo;
+    struct Case {
+        const char* what;
+        const char* before;  // the event's times as stored
+        std::int64_t start, end;  // the form as the editor hands it over, 終日 on
+        const char* dtstart;
+        const char* dtend;
+    };
+    const Case cases[] = {
+        {"two days moved by three", "DTSTART;VALUE=DATE:20090407\r\nDTEND;VALUE=DATE:20090409\r\n",
+         makeWall(2009, 4, 10), makeWall(2009, 4, 12), "DTSTART;VALUE=DATE:20090410", "DTEND;VALUE=DATE:20090412"},
+        {"one day left where it was", "DTSTART;VALUE=DATE:20090407\r\nDTEND;VALUE=DATE:20090408\r\n",
+         makeWall(2009, 4, 7), makeWall(2009, 4, 8), "DTSTART;VALUE=DATE:20090407", "DTEND;VALUE=DATE:20090408"},
+        {"an hour made 終日", "DTSTART:20090407T100000\r\nDTEND:20090407T110000\r\n",
+         makeWall(2009, 4, 7, 10), makeWall(2009, 4, 7, 11), "DTSTART;VALUE=DATE:20090407", "DTEND;VALUE=DATE:20090408"},
+        {"an hour ending at midnight made 終日", "DTSTART:20090407T230000\r\nDTEND:20090408T000000\r\n",
+         makeWall(2009, 4, 7, 23), makeWall(2009, 4, 8), "DTSTART;VALUE=DATE:20090407", "DTEND;VALUE=DATE:20090408"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IcsComponent e = parsedEvent(std::string(c.before) + "SUMMARY:x\r\n");
+        AppointmentForm shown;
+        ASSERT_TRUE(readAppointmentForm(e, tokyo.time, shown));
+        AppointmentForm edited = shown;
+        edited.allDay = true;
+        edited.start = c.start;
+        edited.end = c.end;
+        FormChanges changes;
+        ASSERT_TRUE(writeAppointmentForm(shown, edited, e, tokyo.time, changes));
+        EXPECT_EQ(lineOf(e, "DTSTART"), c.dtstart);
+        EXPECT_EQ(lineOf(e, "DTEND"), c.dtend);
+    }
+}
+
 // Texts are escaped, categories written in the order chosen in one
 // property, notes keep their lines; fields the person left alone are not
 // written, so another writer's change to them stays.

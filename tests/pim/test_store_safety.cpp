@@ -108,29 +108,39 @@ TEST_F(StoreTest, AFileChangedBehindTheStoreIsReadAgain)
     EXPECT_EQ(readFile(file), "not a calendar any more\r\n");
 }
 
-// A sync tool rewrites one letter within the file system's time stamp: the
-// same size, the same last-write time. The store still sees the new text,
-// and the program's next save keeps it.
-TEST_F(StoreTest, ASameSizeRewriteInTheSameTickIsNoticed)
+// A sync tool rewrites one letter: the same size, and the same last-write
+// time (within the file system's time stamp), or an old one (a tool that
+// keeps the time it copied, long after the store last looked). The store
+// still sees the new text, and the program's next save keeps it.
+TEST_F(StoreTest, ASameSizeRewriteIsNoticed)
 {
-    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
-                               + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
-    ASSERT_EQ(open(), resultOk);
-    auto april = month(2009, 4);
-    ASSERT_EQ(april.size(), 2u);
-    const auto written = fs::last_write_time(file);
-    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:x\r\n")
-                               + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
-    fs::last_write_time(file, written);
-    // Past the moment in which the store compares bytes without asking again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"x 20090410T093000-20090410T093000",
-                                                               "b 20090411T093000-20090411T093000"}));
-    auto again = month(2009, 4);
-    ASSERT_EQ(again.size(), 2u);
-    ASSERT_EQ(again[1]->put_Start(ole(2009, 4, 12, 9)), resultOk);
-    ASSERT_EQ(again[1]->Save(), resultOk);
-    EXPECT_NE(readFile(file).find("SUMMARY:x"), std::string::npos);
+    for (const int daysBack : {0, 400}) {
+        SCOPED_TRACE(daysBack);
+        writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
+                                   + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
+        // Written an hour before the store first looks, the file's stamp is
+        // one the store trusts without reading the bytes again.
+        if (daysBack)
+            fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        ASSERT_EQ(open(), resultOk);
+        auto april = month(2009, 4);
+        ASSERT_EQ(april.size(), 2u);
+        const auto written = fs::last_write_time(file);
+        writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:x\r\n")
+                                   + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
+        fs::last_write_time(file, written - std::chrono::hours(24 * daysBack));
+        // Past the moment in which the store compares bytes without asking again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"x 20090410T093000-20090410T093000",
+                                                                   "b 20090411T093000-20090411T093000"}));
+        auto again = month(2009, 4);
+        ASSERT_EQ(again.size(), 2u);
+        ASSERT_EQ(again[1]->put_Start(ole(2009, 4, 12, 9)), resultOk);
+        ASSERT_EQ(again[1]->Save(), resultOk);
+        EXPECT_NE(readFile(file).find("SUMMARY:x"), std::string::npos);
+        items.reset();
+        app.reset();
+    }
 }
 
 TEST_F(StoreTest, ACrashBetweenWritingAndSwappingKeepsTheOldFile)
