@@ -146,6 +146,29 @@ TEST_F(AppointmentOpsTest, PastingCopiesOrMovesKeepingTimeOfDayAndLength)
     }
 }
 
+// Copied in April, pasted after the month moved on to May: the copy lands on
+// the cursor's day of the month on display, for a copy and for a cut.
+TEST_F(AppointmentOpsTest, APasteLandsInTheMonthOnDisplay)
+{
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "copy");
+        openApril(single + other);
+        const Appointment& source = record(L"single", 3);
+        EXPECT_EQ(cut ? cutAppointment(source) : copyAppointment(source), 0);
+        buildMonth(monthOf(2009, 5));
+        monthGrid.cursor = static_cast<short>(cellOfDay(20));
+        EXPECT_EQ(pasteAppointment(), 0);
+        restart();
+        EXPECT_EQ(summary(L"single"), cut ? "" : "03 10:00-03 11:00");
+        buildMonth(monthOf(2009, 5));
+        std::vector<int> mayDays;
+        for (const Appointment& a : monthAppointments)
+            if (a.subject == L"single" && a.start.wMonth == 5)
+                mayDays.push_back(a.start.wDay);
+        EXPECT_EQ(mayDays, std::vector<int>{20});
+    }
+}
+
 TEST_F(AppointmentOpsTest, ACutReplacedOnTheClipboardIsDeletedUnlessItIsTakenAgain)
 {
     struct Case {
