@@ -1,6 +1,7 @@
 #include "platform/shell/popup_placement.h"
 
 #include "platform/device_screen.h"
+#include "platform/shell/message_boxes.h"
 #include "platform/shell/popup_frames.h"
 #include "platform/shell/window_class.h"
 
@@ -103,12 +104,19 @@ LRESULT CALLBACK menuProc(HWND menu, UINT message, WPARAM wParam, LPARAM lParam,
 
 // Centres a dialog the first time it is shown: the desktop centres a message
 // box on the monitor, and a dialog stands where its template or its owner
-// put it, both far from a small device screen.
+// put it, both far from a small device screen. A message box wider than
+// the screen is narrowed to it first.
 void onDialogShowing(HWND dialog, WINDOWPOS& pos)
 {
     if (deviceScreenWindow()) {
-        RECT asked = askedFrame(dialog, pos);
-        moveTo(pos, centredOn(asked, deviceScreenRect()), asked);
+        const RECT asked = askedFrame(dialog, pos);
+        RECT fitted = asked;
+        if (fitMessageBox(dialog, deviceScreenRect(), fitted)) {
+            pos.cx = fitted.right - fitted.left;
+            pos.cy = fitted.bottom - fitted.top;
+            pos.flags &= ~static_cast<UINT>(SWP_NOSIZE);
+        }
+        moveTo(pos, centredOn(fitted, deviceScreenRect()), asked);
     }
     RemoveWindowSubclass(dialog, dialogProc, dialogSubclassId);
 }

@@ -7,6 +7,7 @@
 #include "platform/shell/aygshell.h"
 #include "platform/shell/popup_frames.h"
 #include "platform/shell/shell_testing.h"
+#include "base/handles.h"
 #include "tests/support/dialog_driving.h"
 
 #include <windows.h>
@@ -668,6 +669,56 @@ std::vector<POINT> windowPlaces(HWND window)
     int width = frame.right - frame.left;
     int desktop = GetSystemMetrics(SM_CXSCREEN);
     return {{frame.left, frame.top}, {(desktop - width) / 2, 200}, {desktop - width, 100}};
+}
+
+// A message box fits the device screen, in portrait and in landscape: a long
+// text wraps to the screen's width and the box grows taller; a short one
+// keeps its size. Whatever its shape, its text is whole and its button under
+// it, inside the box.
+TEST_F(ShellTest, MessageBoxesFitTheDeviceScreen)
+{
+    HWND window = openWindow();
+    const wchar_t* const texts[] = {
+        L"同期先が設定されていません。「設定」の「同期」ページで URL、ユーザー名、パスワードを設定してください。",
+        L"サーバーで 600 件の予定が削除されています。確認がないため、何も削除せずに同期をやめました。もう一度同期してください。",
+        L"元に戻せませんでした。",
+    };
+    for (bool landscape : {false, true}) {
+        if (landscape) {
+            RECT frame = windowRect(window);
+            SIZE screen = deviceScreenSize();
+            SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + scaledX(320) - screen.cx,
+                         frame.bottom - frame.top + scaledY(240) - screen.cy, SWP_NOMOVE | SWP_NOZORDER);
+            pump();
+        }
+        for (const wchar_t* text : texts) {
+            SCOPED_TRACE(testing::Message() << (landscape ? "landscape " : "portrait ") << wcslen(text));
+            const RECT screen = deviceScreenRect();
+            RECT box = {}, words = {}, button = {};
+            int needed = 0;
+            NextDialog answer([&](HWND dialog) {
+                GetWindowRect(dialog, &box);
+                HWND text = GetDlgItem(dialog, 0xFFFF);
+                GetWindowRect(text, &words);
+                GetWindowRect(GetDlgItem(dialog, IDOK), &button);
+                WindowDC dc(text);
+                SelectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+                wchar_t shown[256] = {};
+                GetWindowTextW(text, shown, 256);
+                RECT measured = {0, 0, words.right - words.left, 0};
+                DrawTextW(dc.get(), shown, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+                needed = measured.bottom;
+                pressButton(dialog, IDOK);
+            });
+            MessageBoxW(window, text, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+            ASSERT_TRUE(answer.seen());
+            expectInside(box, screen);
+            expectInside(words, box);
+            expectInside(button, box);
+            EXPECT_LE(needed, words.bottom - words.top) << "the text is cut";
+            EXPECT_GE(button.top, words.bottom) << "the button lies over the text";
+        }
+    }
 }
 
 TEST_F(ShellTest, MenusOpenInsideTheDeviceScreen)

@@ -1,0 +1,14 @@
+// Message boxes that fit the device screen. The desktop makes a message box
+// as wide as its longest line allows, often wider than the small device
+// screen; the device's own never are: their text wraps to the screen's width
+// and the box grows taller instead.
+#pragma once
+
+#include <windows.h>
+
+// When `dialog` is a message box (a text, maybe an icon, and a row of push
+// buttons) wider than `screen` allows, narrows it: the text wraps to the
+// width left and the buttons move under it, centred. `frame` (the box's
+// frame as it is about to be shown) gets the new size. False, changing
+// nothing, for any other dialog or one that fits.
+bool fitMessageBox(HWND dialog, const RECT& screen, RECT& frame);
