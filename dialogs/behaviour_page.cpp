@@ -1,6 +1,6 @@
 #include "dialogs/behaviour_page.h"
 
-#include "dialogs/working_copy.h"
+#include "dialogs/sheet_state.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -44,24 +44,24 @@ std::optional<BYTE> typedHour(HWND page, int id)
     return static_cast<BYTE>(hour);
 }
 
-void initialise(HWND page)
+void initialise(HWND page, const SettingsRecord& working)
 {
     HWND weekdays = GetDlgItem(page, IDC_FIRST_WEEKDAY);
     for (const wchar_t* name : weekdayNames)
         SendMessageW(weekdays, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    SendMessageW(weekdays, CB_SETCURSEL, workingSettings.FirstDayWeek, 0);
-    showHour(page, IDC_BAR_START, workingSettings.BarStartTime);
-    showHour(page, IDC_BAR_END, workingSettings.BarEndTime);
-    CheckDlgButton(page, IDC_SHOW_ROKUYO, workingSettings.ShowRokuyo ? BST_CHECKED : BST_UNCHECKED);
+    SendMessageW(weekdays, CB_SETCURSEL, working.FirstDayWeek, 0);
+    showHour(page, IDC_BAR_START, working.BarStartTime);
+    showHour(page, IDC_BAR_END, working.BarEndTime);
+    CheckDlgButton(page, IDC_SHOW_ROKUYO, working.ShowRokuyo ? BST_CHECKED : BST_UNCHECKED);
     HWND years = GetDlgItem(page, IDC_HEADING_YEARS);
     for (const wchar_t* name : yearStyleNames)
         SendMessageW(years, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    SendMessageW(years, CB_SETCURSEL, workingSettings.YMHeadEra, 0);
+    SendMessageW(years, CB_SETCURSEL, working.YMHeadEra, 0);
 }
 
 // OK: the page's values into the working copy. Hours the views cannot divide
 // the bar by are refused and the sheet stays open on this page.
-LRESULT apply(HWND page)
+LRESULT apply(HWND page, SettingsRecord& working)
 {
     std::optional<BYTE> start = typedHour(page, IDC_BAR_START);
     std::optional<BYTE> end = typedHour(page, IDC_BAR_END);
@@ -73,15 +73,11 @@ LRESULT apply(HWND page)
     // No weekday is selected only when the stored one named none; the views
     // then start on Sunday.
     LRESULT selected = SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_GETCURSEL, 0, 0);
-    workingSettings.FirstDayWeek = selected >= 0 && selected < 7 ? static_cast<BYTE>(selected) : 0;
-    workingSettings.BarStartTime = *start;
-    workingSettings.BarEndTime = *end;
-    workingSettings.ShowRokuyo = IsDlgButtonChecked(page, IDC_SHOW_ROKUYO) == BST_CHECKED ? 1 : 0;
-    workingSettings.YMHeadEra = SendDlgItemMessageW(page, IDC_HEADING_YEARS, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
-    if (workingSettings.FirstDayWeek != Settings.FirstDayWeek || workingSettings.BarStartTime != Settings.BarStartTime ||
-        workingSettings.BarEndTime != Settings.BarEndTime || workingSettings.ShowRokuyo != Settings.ShowRokuyo ||
-        workingSettings.YMHeadEra != Settings.YMHeadEra)
-        settingsChanged = true;
+    working.FirstDayWeek = selected >= 0 && selected < 7 ? static_cast<BYTE>(selected) : 0;
+    working.BarStartTime = *start;
+    working.BarEndTime = *end;
+    working.ShowRokuyo = IsDlgButtonChecked(page, IDC_SHOW_ROKUYO) == BST_CHECKED ? 1 : 0;
+    working.YMHeadEra = SendDlgItemMessageW(page, IDC_HEADING_YEARS, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
     return PSNRET_NOERROR;
 }
 
@@ -90,15 +86,18 @@ LRESULT apply(HWND page)
 INT_PTR CALLBACK behaviourPageProc(HWND page, UINT message, WPARAM, LPARAM lParam)
 {
     try {
+        SheetState* state = message == WM_INITDIALOG ? keepSheetState(page, lParam) : sheetStateOf(page);
+        if (!state)
+            return FALSE;
         switch (message) {
         case WM_INITDIALOG:
-            initialise(page);
+            initialise(page, state->settings);
             return TRUE;
         case WM_NOTIFY:
             // The answer of every notification is set: one left over from an
             // earlier message would keep the sheet from changing pages.
             SetWindowLongPtrW(page, DWLP_MSGRESULT,
-                              reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY ? apply(page) : 0);
+                              reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY ? apply(page, state->settings) : 0);
             return TRUE;
         }
     } catch (...) {

@@ -3,7 +3,7 @@
 #include "base/handles.h"
 #include "dialogs/colour_picker.h"
 #include "dialogs/colour_swatch.h"
-#include "dialogs/working_copy.h"
+#include "dialogs/sheet_state.h"
 #include "render/scaling.h"
 #include "res/resource.h"
 
@@ -21,7 +21,11 @@ const int nameLeft = 33;
 
 const wchar_t chooseMessage[] = L"色を変更するカテゴリを一覧から選んでください。";
 
-ColourSwatch defaultSwatch;
+// The patch of 未設定時の色.
+ColourSwatch& defaultSwatch(SheetState& state)
+{
+    return state.swatches[IDC_DEFAULT_COLOUR_SWATCH];
+}
 
 HWND categoryList(HWND page)
 {
@@ -29,15 +33,15 @@ HWND categoryList(HWND page)
 }
 
 // The rows are the working entries themselves; the list keeps no strings.
-void fillList(HWND page)
+void fillList(HWND page, SheetState& state)
 {
     HWND list = categoryList(page);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (CategoryColour& entry : workingCategoryColours)
+    for (CategoryColour& entry : state.categoryColours)
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&entry));
 }
 
-void initialise(HWND page)
+void initialise(HWND page, SheetState& state)
 {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(page, GWLP_HINSTANCE));
     HWND list = CreateWindowExW(0, L"Listbox", L"",
@@ -47,9 +51,9 @@ void initialise(HWND page)
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CATEGORY_LIST)), instance, nullptr);
     // The rows write in the page's own font, which has the Japanese letters.
     SendMessageW(list, WM_SETFONT, SendMessageW(page, WM_GETFONT, 0, 0), FALSE);
-    defaultSwatch.create(page, IDC_DEFAULT_COLOUR_SWATCH, IDC_CHANGE_DEFAULT_COLOUR);
-    fillList(page);
-    defaultSwatch.draw(workingSettings.YoteiDefFg);
+    defaultSwatch(state).create(page, IDC_DEFAULT_COLOUR_SWATCH, IDC_CHANGE_DEFAULT_COLOUR);
+    fillList(page, state);
+    defaultSwatch(state).draw(state.settings.YoteiDefFg);
 }
 
 // Portrait: the button under the list; landscape: beside it. The list is
@@ -100,57 +104,34 @@ void drawRow(const DRAWITEMSTRUCT& item)
 
 // "変更" under the list: the picker on the selected category; with none
 // selected the user is told to choose one first.
-void changeCategory(HWND page)
+void changeCategory(HWND page, SheetState& state)
 {
     const LRESULT selected = SendMessageW(categoryList(page), LB_GETCURSEL, 0, 0);
-    if (selected < 0 || static_cast<size_t>(selected) >= workingCategoryColours.size()) {
+    if (selected < 0 || static_cast<size_t>(selected) >= state.categoryColours.size()) {
         MessageBoxW(GetParent(page), chooseMessage, L"カテゴリ色", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    pickColour(page, &workingCategoryColours[static_cast<size_t>(selected)].colour);
-    fillList(page);
+    pickColour(page, &state.categoryColours[static_cast<size_t>(selected)].colour);
+    fillList(page, state);
     InvalidateRect(page, nullptr, FALSE);
     UpdateWindow(page);
 }
 
-void changeDefault(HWND page)
+void changeDefault(HWND page, SheetState& state)
 {
-    pickColour(page, &workingSettings.YoteiDefFg);
-    defaultSwatch.draw(workingSettings.YoteiDefFg);
+    pickColour(page, &state.settings.YoteiDefFg);
+    defaultSwatch(state).draw(state.settings.YoteiDefFg);
     InvalidateRect(page, nullptr, FALSE);
     UpdateWindow(page);
-}
-
-void apply()
-{
-    auto stored = categoryColours.begin();
-    for (const CategoryColour& entry : workingCategoryColours) {
-        if (stored == categoryColours.end())
-            break;
-        if (entry.colour != stored->colour)
-            settingsChanged = true;
-        ++stored;
-    }
-    if (workingSettings.YoteiDefFg != Settings.YoteiDefFg)
-        settingsChanged = true;
 }
 
 INT_PTR categoryPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The layout and the rows need nothing of the sheet's state.
     switch (message) {
-    case WM_INITDIALOG:
-        initialise(page);
-        return TRUE;
     case WM_SIZE:
         layOut(page, LOWORD(lParam), HIWORD(lParam));
         return FALSE;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(page, &paint);
-        defaultSwatch.show();
-        EndPaint(page, &paint);
-        return TRUE;
-    }
     case WM_DRAWITEM:
         if (wParam != IDC_CATEGORY_LIST)
             return FALSE;
@@ -159,25 +140,39 @@ INT_PTR categoryPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lPara
     case WM_VKEYTOITEM:
         SetWindowLongPtrW(page, DWLP_MSGRESULT, -1);
         return -1;
+    }
+    SheetState* state = message == WM_INITDIALOG ? keepSheetState(page, lParam) : sheetStateOf(page);
+    if (!state)
+        return FALSE;
+    switch (message) {
+    case WM_INITDIALOG:
+        initialise(page, *state);
+        return TRUE;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(page, &paint);
+        defaultSwatch(*state).show();
+        EndPaint(page, &paint);
+        return TRUE;
+    }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_CHANGE_CATEGORY:
-            changeCategory(page);
+            changeCategory(page, *state);
             return TRUE;
         case IDC_CHANGE_DEFAULT_COLOUR:
-            changeDefault(page);
+            changeDefault(page, *state);
             return TRUE;
         }
         return FALSE;
     case WM_NOTIFY:
         // Every notification is answered 0: the -1 left by WM_VKEYTOITEM
-        // would otherwise keep the sheet on this page.
+        // would otherwise keep the sheet on this page. A picked colour is in
+        // the working copy already.
         SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-        if (reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY)
-            apply();
         return TRUE;
     case WM_DESTROY:
-        defaultSwatch.release();
+        defaultSwatch(*state).release();
         return FALSE;
     }
     return FALSE;

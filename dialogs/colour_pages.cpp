@@ -3,7 +3,7 @@
 #include "dialogs/colour_picker.h"
 #include "dialogs/colour_swatch.h"
 #include "dialogs/page_scroll.h"
-#include "dialogs/working_copy.h"
+#include "dialogs/sheet_state.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -40,66 +40,60 @@ const ColourRow textRows[rowCount] = {
     {IDC_CHANGE_HEADING_FG, &SettingsRecord::YMHeadFg, 1062},
 };
 
-// A page: its rows and the swatches it owns while the sheet runs.
-struct ColourPage {
-    const ColourRow* rows;
-    ColourSwatch swatches[rowCount];
-};
-
-ColourPage backgroundPage{backgroundRows, {}};
-ColourPage textColourPage{textRows, {}};
-
-void drawSwatches(ColourPage& page)
+void drawSwatches(SheetState& state, const ColourRow* rows)
 {
     for (int i = 0; i < rowCount; ++i)
-        page.swatches[i].draw(workingSettings.*page.rows[i].field);
+        state.swatches[rows[i].swatchId].draw(state.settings.*rows[i].field);
 }
 
-INT_PTR colourPageMessage(ColourPage& state, HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR colourPageMessage(const ColourRow* rows, HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Scrolling needs nothing of the sheet's state.
     switch (message) {
-    case WM_INITDIALOG:
-        for (int i = 0; i < rowCount; ++i)
-            state.swatches[i].create(page, state.rows[i].swatchId, state.rows[i].button);
-        drawSwatches(state);
-        return TRUE;
     case WM_SIZE:
         fitPageScroll(page, HIWORD(lParam));
         return FALSE;
     case WM_VSCROLL:
         scrollPage(page, wParam);
         return TRUE;
+    }
+    SheetState* state = message == WM_INITDIALOG ? keepSheetState(page, lParam) : sheetStateOf(page);
+    if (!state)
+        return FALSE;
+    switch (message) {
+    case WM_INITDIALOG:
+        for (int i = 0; i < rowCount; ++i)
+            state->swatches[rows[i].swatchId].create(page, rows[i].swatchId, rows[i].button);
+        drawSwatches(*state, rows);
+        return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(page, &paint);
-        for (ColourSwatch& swatch : state.swatches)
-            swatch.show();
+        for (int i = 0; i < rowCount; ++i)
+            state->swatches[rows[i].swatchId].show();
         EndPaint(page, &paint);
         return TRUE;
     }
     case WM_COMMAND:
         for (int i = 0; i < rowCount; ++i) {
-            if (LOWORD(wParam) != state.rows[i].button)
+            if (LOWORD(wParam) != rows[i].button)
                 continue;
-            pickColour(page, &(workingSettings.*state.rows[i].field));
-            drawSwatches(state);
+            pickColour(page, &(state->settings.*rows[i].field));
+            drawSwatches(*state, rows);
             InvalidateRect(page, nullptr, FALSE);
             UpdateWindow(page);
             return TRUE;
         }
         return FALSE;
     case WM_NOTIFY:
-        // Every notification is answered 0, whatever an earlier message left.
+        // Every notification is answered 0, whatever an earlier message left;
+        // a picked colour is in the working copy already.
         SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-        if (reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY)
-            for (int i = 0; i < rowCount; ++i)
-                if (workingSettings.*state.rows[i].field != Settings.*state.rows[i].field)
-                    settingsChanged = true;
         return TRUE;
     case WM_DESTROY:
         // The swatches go with the sheet, whichever way it closed.
-        for (ColourSwatch& swatch : state.swatches)
-            swatch.release();
+        for (int i = 0; i < rowCount; ++i)
+            state->swatches[rows[i].swatchId].release();
         return FALSE;
     }
     return FALSE;
@@ -110,7 +104,7 @@ INT_PTR colourPageMessage(ColourPage& state, HWND page, UINT message, WPARAM wPa
 INT_PTR CALLBACK backgroundPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
-        return colourPageMessage(backgroundPage, page, message, wParam, lParam);
+        return colourPageMessage(backgroundRows, page, message, wParam, lParam);
     } catch (...) {
         return FALSE;
     }
@@ -119,7 +113,7 @@ INT_PTR CALLBACK backgroundPageProc(HWND page, UINT message, WPARAM wParam, LPAR
 INT_PTR CALLBACK textColourPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
-        return colourPageMessage(textColourPage, page, message, wParam, lParam);
+        return colourPageMessage(textRows, page, message, wParam, lParam);
     } catch (...) {
         return FALSE;
     }

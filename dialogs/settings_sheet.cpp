@@ -3,8 +3,8 @@
 #include "dialogs/behaviour_page.h"
 #include "dialogs/category_page.h"
 #include "dialogs/colour_pages.h"
+#include "dialogs/sheet_state.h"
 #include "dialogs/sync_page.h"
-#include "dialogs/working_copy.h"
 #include "platform/shell/aygshell.h"
 #include "platform/shell/property_sheet.h"
 #include "render/backgrounds.h"
@@ -31,7 +31,11 @@ HMENU sheetMenu = nullptr;
 
 INT_PTR CALLBACK aboutPageProc(HWND, UINT message, WPARAM, LPARAM)
 {
-    return message == WM_INITDIALOG ? TRUE : FALSE;
+    try {
+        return message == WM_INITDIALOG ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 struct PageKind {
@@ -50,8 +54,10 @@ const PageKind pageKinds[] = {
 };
 const int pageCount = 6;
 
-// Runs the sheet; false when it could not be made, which counts as Cancel.
-bool runSheet(HWND parent, HINSTANCE instance)
+// Runs the sheet over `state`, which every page is given; true when it was
+// closed with OK, every page having taken its values. A sheet that could not
+// be made counts as Cancel.
+bool runSheet(HWND parent, HINSTANCE instance, SheetState& state)
 {
     HPROPSHEETPAGE pages[pageCount] = {};
     int made = 0;
@@ -63,7 +69,7 @@ bool runSheet(HWND parent, HINSTANCE instance)
         page.pszTemplate = MAKEINTRESOURCEW(kind.dialog);
         page.pfnDlgProc = kind.procedure;
         page.pszTitle = kind.title;
-        page.lParam = 0;
+        page.lParam = reinterpret_cast<LPARAM>(&state);
         pages[made] = CreatePropertySheetPageW(&page);
         if (!pages[made])
             break;
@@ -84,29 +90,35 @@ bool runSheet(HWND parent, HINSTANCE instance)
     header.nStartPage = 0;
     header.phpage = pages;
     header.pfnCallback = sheetCallback;
-    // The sheet owns the pages from here, made or not.
-    const INT_PTR result = devicePropertySheet(&header);
-    return result >= 0;
+    // The sheet owns the pages from here, made or not. It answers a positive
+    // number for OK only. That is what tells OK from Cancel: an OK a page
+    // refused leaves the sheet open with the pages before that one having
+    // taken their values into the working copy, and a Cancel then must still
+    // store none of them.
+    return devicePropertySheet(&header) > 0;
 }
 
 } // namespace
 
 int CALLBACK sheetCallback(HWND sheet, UINT message, LPARAM)
 {
-    switch (message) {
-    case PSCB_INITIALIZED: {
-        sheetMenu = LoadMenuW(sheetInstance, MAKEINTRESOURCEW(IDR_SHEET_MENU));
-        SHMENUBARINFO bar = {};
-        bar.cbSize = 36;
-        bar.hwndParent = sheet;
-        bar.dwFlags = SHCMBF_HMENU;
-        bar.nToolBarId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(sheetMenu));
-        bar.hInstRes = sheetInstance;
-        SHCreateMenuBar(&bar);
-        return 0;
-    }
-    case PSCB_GETVERSION:
-        return sheetVersion;
+    try {
+        switch (message) {
+        case PSCB_INITIALIZED: {
+            sheetMenu = LoadMenuW(sheetInstance, MAKEINTRESOURCEW(IDR_SHEET_MENU));
+            SHMENUBARINFO bar = {};
+            bar.cbSize = 36;
+            bar.hwndParent = sheet;
+            bar.dwFlags = SHCMBF_HMENU;
+            bar.nToolBarId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(sheetMenu));
+            bar.hInstRes = sheetInstance;
+            SHCreateMenuBar(&bar);
+            return 0;
+        }
+        case PSCB_GETVERSION:
+            return sheetVersion;
+        }
+    } catch (...) {
     }
     return 0;
 }
@@ -117,22 +129,22 @@ void openSettingsSheet(HWND parent, HINSTANCE instance)
     // The category database may have changed since start-up (the editor
     // adds categories); what it cannot give leaves the list as it is left.
     readCategoryList();
-    settingsChanged = false;
-    beginSettingsEdit();
-    runSheet(parent, instance);
-    if (settingsChanged) {
-        commitSettingsEdit();
-        const bool accountStored = commitAccountEdit();
-        const bool coloursWritten = writeCategoryColours();
-        const bool settingsWritten = saveSettings();
-        buildBackgrounds(parent);
-        settingsChanged = false;
-        if (!coloursWritten || !settingsWritten)
-            MessageBoxW(parent, saveFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
-        if (!accountStored)
-            MessageBoxW(parent, passwordFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+    {
+        // The pages' state lives exactly as long as the sheet; a typed
+        // password is wiped with it.
+        SheetState state;
+        if (runSheet(parent, instance, state) && sheetChanged(state)) {
+            commitSheet(state);
+            const bool accountStored = commitAccount(state);
+            const bool coloursWritten = writeCategoryColours();
+            const bool settingsWritten = saveSettings();
+            buildBackgrounds(parent);
+            if (!coloursWritten || !settingsWritten)
+                MessageBoxW(parent, saveFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+            if (!accountStored)
+                MessageBoxW(parent, passwordFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        }
     }
-    endSettingsEdit();
     if (sheetMenu)
         DestroyMenu(sheetMenu);
     sheetMenu = nullptr;

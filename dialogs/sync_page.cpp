@@ -1,6 +1,6 @@
 #include "dialogs/sync_page.h"
 
-#include "dialogs/working_copy.h"
+#include "dialogs/sheet_state.h"
 #include "platform/pim_volume.h"
 #include "res/resource.h"
 #include "settings/account_password.h"
@@ -64,23 +64,23 @@ void showKeptPassword(HWND page)
     SendDlgItemMessageW(page, IDC_SYNC_PASSWORD, EM_SETMODIFY, FALSE, 0);
 }
 
-void initialise(HWND page)
+void initialise(HWND page, const SheetState& state)
 {
     SendDlgItemMessageW(page, IDC_SYNC_URL, EM_LIMITTEXT, longestAccountText, 0);
     SendDlgItemMessageW(page, IDC_SYNC_USER, EM_LIMITTEXT, longestAccountText, 0);
     SendDlgItemMessageW(page, IDC_SYNC_PASSWORD, EM_LIMITTEXT, longestAccountText, 0);
-    SetDlgItemTextW(page, IDC_SYNC_URL, workingSettings.SyncUrl.c_str());
-    SetDlgItemTextW(page, IDC_SYNC_USER, workingSettings.SyncUser.c_str());
-    CheckDlgButton(page, IDC_SYNC_AT_START, workingSettings.SyncAtStart ? BST_CHECKED : BST_UNCHECKED);
-    if (workingPassword.typed)
-        SetDlgItemTextW(page, IDC_SYNC_PASSWORD, workingPassword.text.c_str());
+    SetDlgItemTextW(page, IDC_SYNC_URL, state.settings.SyncUrl.c_str());
+    SetDlgItemTextW(page, IDC_SYNC_USER, state.settings.SyncUser.c_str());
+    CheckDlgButton(page, IDC_SYNC_AT_START, state.settings.SyncAtStart ? BST_CHECKED : BST_UNCHECKED);
+    if (state.password.typed)
+        SetDlgItemTextW(page, IDC_SYNC_PASSWORD, state.password.text.c_str());
     else
         showKeptPassword(page);
 }
 
 // The page's fields into the working copy; false (after saying why) when
 // the address or the user cannot be an account's.
-bool takeFields(HWND page)
+bool takeFields(HWND page, SheetState& state)
 {
     const std::wstring url = trimmed(fieldText(page, IDC_SYNC_URL));
     const std::wstring user = trimmed(fieldText(page, IDC_SYNC_USER));
@@ -95,52 +95,45 @@ bool takeFields(HWND page)
         SetFocus(GetDlgItem(page, accountTextValid(url) ? IDC_SYNC_USER : IDC_SYNC_URL));
         return false;
     }
-    workingSettings.SyncUrl = url;
-    workingSettings.SyncUser = url.empty() ? std::wstring() : user;
-    workingSettings.SyncAtStart = IsDlgButtonChecked(page, IDC_SYNC_AT_START) == BST_CHECKED ? 1 : 0;
+    state.settings.SyncUrl = url;
+    state.settings.SyncUser = url.empty() ? std::wstring() : user;
+    state.settings.SyncAtStart = IsDlgButtonChecked(page, IDC_SYNC_AT_START) == BST_CHECKED ? 1 : 0;
     if (SendDlgItemMessageW(page, IDC_SYNC_PASSWORD, EM_GETMODIFY, 0, 0)) {
-        SecureZeroMemory(workingPassword.text.data(), workingPassword.text.size() * sizeof(wchar_t));
-        workingPassword.text = fieldText(page, IDC_SYNC_PASSWORD);
-        workingPassword.typed = true;
+        SecureZeroMemory(state.password.text.data(), state.password.text.size() * sizeof(wchar_t));
+        state.password.text = fieldText(page, IDC_SYNC_PASSWORD);
+        state.password.typed = true;
     }
     return true;
 }
 
-// OK: the page's values into the working copy; the account counts as a
-// change when it differs from the stored one or a password was typed.
-LRESULT apply(HWND page)
+// OK: the page's values into the working copy.
+LRESULT apply(HWND page, SheetState& state)
 {
-    if (!takeFields(page))
-        return PSNRET_INVALID;
-    if (workingSettings.SyncUrl != Settings.SyncUrl || workingSettings.SyncUser != Settings.SyncUser ||
-        workingSettings.SyncAtStart != Settings.SyncAtStart || workingPassword.typed)
-        settingsChanged = true;
-    return PSNRET_NOERROR;
+    return takeFields(page, state) ? PSNRET_NOERROR : PSNRET_INVALID;
 }
 
 // "今すぐ同期": the account as the page shows it is stored at once (the
 // other pages wait for OK), then the program is asked for a sync.
-void syncNow(HWND page)
+void syncNow(HWND page, SheetState& state)
 {
-    if (!takeFields(page))
+    if (!takeFields(page, state))
         return;
-    const bool accountChanged = workingSettings.SyncUrl != Settings.SyncUrl ||
-                                workingSettings.SyncUser != Settings.SyncUser;
-    if (!commitAccountEdit()) {
+    const bool changed = accountChanged(state);
+    if (!commitAccount(state)) {
         MessageBoxW(GetParent(page), accountFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     showKeptPassword(page);
-    if (accountChanged && !saveSettings())
+    if (changed && !saveSettings())
         MessageBoxW(GetParent(page), settingsFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
     if (syncNowHandler)
         syncNowHandler(GetParent(page));
 }
 
-void onCommand(HWND page, int id, int code)
+void onCommand(HWND page, SheetState& state, int id, int code)
 {
     if (id == IDC_SYNC_NOW && code == BN_CLICKED)
-        syncNow(page);
+        syncNow(page, state);
     // Typing into the field replaces the stand-in rather than adding to it.
     else if (id == IDC_SYNC_PASSWORD && code == EN_SETFOCUS &&
              !SendDlgItemMessageW(page, IDC_SYNC_PASSWORD, EM_GETMODIFY, 0, 0))
@@ -157,16 +150,19 @@ void setSyncNowHandler(SyncNowHandler handler)
 INT_PTR CALLBACK syncPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
+        SheetState* state = message == WM_INITDIALOG ? keepSheetState(page, lParam) : sheetStateOf(page);
+        if (!state)
+            return FALSE;
         switch (message) {
         case WM_INITDIALOG:
-            initialise(page);
+            initialise(page, *state);
             return TRUE;
         case WM_COMMAND:
-            onCommand(page, LOWORD(wParam), HIWORD(wParam));
+            onCommand(page, *state, LOWORD(wParam), HIWORD(wParam));
             return TRUE;
         case WM_NOTIFY:
             SetWindowLongPtrW(page, DWLP_MSGRESULT,
-                              reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY ? apply(page) : 0);
+                              reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY ? apply(page, *state) : 0);
             return TRUE;
         }
     } catch (...) {

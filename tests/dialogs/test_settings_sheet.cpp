@@ -8,7 +8,7 @@
 #include "dialogs/sync_page.h"
 
 #include "base/code_pages.h"
-#include "dialogs/working_copy.h"
+#include "dialogs/sheet_state.h"
 #include "platform/device_screen.h"
 #include "platform/pim_volume.h"
 #include "platform/shell/aygshell.h"
@@ -191,7 +191,6 @@ TEST_F(SettingsSheetTest, OkWithoutChangesStoresAndWritesNothing)
     EXPECT_EQ(Settings, before);
     EXPECT_FALSE(written());
     EXPECT_FALSE(rebuilt());
-    EXPECT_TRUE(workingCategoryColours.empty());
 }
 
 // What the behaviour page takes: a weekday and two hours of the day, the
@@ -250,7 +249,8 @@ TEST_F(SettingsSheetTest, BehaviourPageTakesWholeHoursWithTheStartFirst)
                 steps.push_back(closed(errorTitle));
                 steps.push_back(check([](HWND sheet) {
                     EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, behaviourPage));
-                    EXPECT_EQ(workingSettings, Settings) << "a refused page changes nothing";
+                    EXPECT_EQ(sheetStateOf(pageOf(sheet, behaviourPage))->settings, Settings)
+                        << "a refused page changes nothing";
                     // The refusal holds for that OK only: the tabs still change.
                     showPage(sheet, textColourPage);
                     EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, textColourPage));
@@ -371,6 +371,49 @@ TEST_F(SettingsSheetTest, AColourChangedBackBeforeOkIsNoChange)
     EXPECT_FALSE(rebuilt());
 }
 
+// OK refused by one page (the 同期 page's address) after the pages before it
+// took their values: the sheet stays, and what the user then does decides.
+// Cancel stores and writes nothing of any page; OK once the address is
+// mended stores every page's edit.
+TEST_F(SettingsSheetTest, AfterARefusedOkOnlyAnOkThatGoesThroughCommits)
+{
+    for (bool mended : {false, true}) {
+        SCOPED_TRACE(mended ? "mended, OK" : "cancelled");
+        const SettingsRecord before = Settings;
+        int refusals = 0;
+        std::vector<Step> steps = {
+            pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(7, 8, 9)), closed(pickerTitle),
+            onPage(syncPage, [](HWND page) { typeInto(page, IDC_SYNC_URL, L"ftp://dav.example/"); }),
+            pressOk(),
+            on(errorTitle,
+               [&refusals](HWND box) {
+                   ++refusals;
+                   press(box, IDOK);
+               }),
+            closed(errorTitle),
+            check([](HWND sheet) { EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, syncPage)); }),
+        };
+        if (mended) {
+            steps.push_back(onPage(syncPage, [](HWND page) { typeInto(page, IDC_SYNC_URL, L""); }));
+            steps.push_back(pressOk());
+        } else {
+            steps.push_back(pressCancel());
+        }
+        run(std::move(steps));
+        EXPECT_EQ(refusals, 1);
+        SettingsRecord expected = before;
+        if (mended)
+            expected.BaseBg = RGB(7, 8, 9);
+        EXPECT_EQ(Settings, expected);
+        EXPECT_EQ(bothWritten(), mended);
+        EXPECT_EQ(written(), mended);
+        EXPECT_EQ(rebuilt(), mended);
+        setDefaultSettings();
+        buildBackgrounds(owner);
+        restoreFiles();
+    }
+}
+
 // The category page: one row per category, a colour picked for the selected
 // row; with none selected the button says so instead.
 TEST_F(SettingsSheetTest, ACategoryColourChangedWritesBothFiles)
@@ -407,7 +450,7 @@ TEST_F(SettingsSheetTest, ACategoryColourChangedWritesBothFiles)
          onPage(categoryPage,
                 [](HWND page) {
                     EXPECT_EQ(SendDlgItemMessageW(page, IDC_CATEGORY_LIST, LB_GETCURSEL, 0, 0), LB_ERR);
-                    EXPECT_EQ(workingCategoryColours.at(1).colour, RGB(70, 80, 90));
+                    EXPECT_EQ(sheetStateOf(page)->categoryColours.at(1).colour, RGB(70, 80, 90));
                 }),
          pressOk()});
     EXPECT_NE(message.find(L"選んで"), std::wstring::npos);
