@@ -1,5 +1,6 @@
 #include "platform/appointment_screens/editor_dialog.h"
 
+#include "base/handles.h"
 #include "base/japanese_eras.h"
 #include "platform/appointment_screens/category_controls.h"
 #include "platform/appointment_screens/page_layout.h"
@@ -11,6 +12,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,9 +114,28 @@ void pick(HWND p, std::int64_t local)
 
 HWND dateTextField(HWND dialog, int id)
 {
-    HWND field = addControl(dialog, L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, id, WS_EX_CLIENTEDGE);
-    SendMessageW(field, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"日付を入力（R8.12.24 など）"));
-    return field;
+    return addControl(dialog, L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, id, WS_EX_CLIENTEDGE);
+}
+
+// The hint a date field shows while empty: the longest that fits the field
+// (a hint cannot end in "…" of its own, so a shorter one stands in).
+void fitDateHint(HWND field)
+{
+    const wchar_t* const hints[] = {L"日付を入力（R8.12.24 など）", L"R8.12.24 など", L"日付"};
+    RECT area;
+    SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    WindowDC dc(field);
+    SelectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+    const wchar_t* chosen = hints[std::size(hints) - 1];
+    for (const wchar_t* hint : hints) {
+        SIZE size = {};
+        GetTextExtentPoint32W(dc.get(), hint, static_cast<int>(wcslen(hint)), &size);
+        if (size.cx <= area.right - area.left) {
+            chosen = hint;
+            break;
+        }
+    }
+    SendMessageW(field, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(chosen));
 }
 
 bool isBlank(const std::wstring& text)
@@ -201,6 +223,8 @@ void layOut(HWND dialog)
     layOutRows(e.categories.rows, area, e.page == editorPageCategories);
     layOutRows(e.notesRows, area, e.page == editorPageNotes);
     fitCategoryColumn(e.categories);
+    fitDateHint(e.startText);
+    fitDateHint(e.endText);
     const int buttonWidth = (width - 3 * px(pageMargin)) / 2;
     place(e.ok, px(pageMargin), buttonTop, buttonWidth, px(buttonHeight));
     place(e.cancel, width - px(pageMargin) - buttonWidth, buttonTop, buttonWidth, px(buttonHeight));

@@ -7,6 +7,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/dialogs/sheet_steps.h"
 
+#include "base/handles.h"
 #include "base/utf8.h"
 #include "render/backgrounds.h"
 #include "platform/appointment_screens/screen_ids.h"
@@ -448,6 +449,18 @@ TEST_F(CommandsTest, TheJumpDialogTakesATypedDate)
         jumpTo(dateOf(2009, 3, 18));
         std::wstring shownMessage;
         std::vector<dialogscript::Step> steps = {on(L"指定日へジャンプ", [&](HWND dialog) {
+            // Each button's label fits it, with room for its edge.
+            for (int id : {IDOK, IDCANCEL}) {
+                HWND button = GetDlgItem(dialog, id);
+                const std::wstring label = NextDialog::textOf(dialog, id);
+                WindowDC dc(button);
+                SelectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+                SIZE size = {};
+                GetTextExtentPoint32W(dc.get(), label.c_str(), static_cast<int>(label.size()), &size);
+                RECT room;
+                GetClientRect(button, &room);
+                EXPECT_LE(size.cx + 2 * GetSystemMetrics(SM_CXEDGE) * 2, room.right) << toUtf8(label);
+            }
             SYSTEMTIME date = dateAt(2009, 5, 5);
             SendDlgItemMessageW(dialog, IDC_JUMP_DATE, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
             SetDlgItemTextW(dialog, IDC_JUMP_TEXT, c.typed);

@@ -666,6 +666,22 @@ TEST_F(AppointmentDialogs, ScreensFitTheDeviceScreenInBothShapes)
                 if (last.right > tabsClient.right || (arrows && IsWindowVisible(arrows)))
                     problems.push_back(name + ": tabs cut off");
             }
+            if (lstrcmpiW(cls, L"Edit") == 0) {
+                // The hint an empty field shows is whole in it.
+                wchar_t hint[64] = {};
+                if (SendMessageW(child, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(hint), 64) && hint[0]) {
+                    RECT area;
+                    SendMessageW(child, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+                    HDC dc = GetDC(child);
+                    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+                    SIZE size = {};
+                    GetTextExtentPoint32W(dc, hint, static_cast<int>(wcslen(hint)), &size);
+                    SelectObject(dc, old);
+                    ReleaseDC(child, dc);
+                    if (size.cx > area.right - area.left)
+                        problems.push_back(name + ": hint \"" + toUtf8(hint) + "\" cut off");
+                }
+            }
             LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
             bool isLabel = lstrcmpiW(cls, L"Static") == 0 && (style & SS_CENTERIMAGE);
             bool isButton = lstrcmpiW(cls, L"Button") == 0;
