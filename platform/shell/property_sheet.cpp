@@ -48,6 +48,20 @@ void layOutSheet(HWND sheet)
                          display.bottom - display.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Whether the last tab ends inside the tab control: every tab whole in one
+// row. (The rectangle of a tab scrolled out of view is given, though the
+// call says it failed.)
+bool tabsFitOneRow(HWND tabs)
+{
+    const int count = TabCtrl_GetItemCount(tabs);
+    RECT last = {}, area = {};
+    if (count <= 0)
+        return true;
+    TabCtrl_GetItemRect(tabs, count - 1, &last);
+    GetClientRect(tabs, &area);
+    return last.right <= area.right;
+}
+
 LRESULT CALLBACK sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
     try {
@@ -91,12 +105,17 @@ int CALLBACK deviceCallback(HWND sheet, UINT message, LPARAM lParam)
             SetWindowPos(sheet, nullptr, screen.left, screen.top, screen.right - screen.left,
                          screen.bottom - screen.top, SWP_NOZORDER | SWP_NOACTIVATE);
             leaveDialogInPlace(sheet);
-            // The device's tabs keep to one row; the desktop's would take two
-            // or three on a screen this narrow, and swap them when clicked.
+            // The device's tabs keep to one row where they fit; where they
+            // do not (six tabs on a narrow screen), a second row shows every
+            // tab whole, rather than some under the arrows that scroll to them.
             if (HWND tabs = PropSheet_GetTabControl(sheet)) {
                 LONG_PTR style = GetWindowLongPtrW(tabs, GWL_STYLE);
                 SetWindowLongPtrW(tabs, GWL_STYLE, style & ~static_cast<LONG_PTR>(TCS_MULTILINE));
                 SendMessageW(tabs, TCM_SETPADDING, 0, MAKELPARAM(scaleToScreenY(2), scaleToScreenY(3)));
+                SetWindowSubclass(sheet, sheetProc, sheetSubclassId, 0);
+                layOutSheet(sheet);
+                if (!tabsFitOneRow(tabs))
+                    SetWindowLongPtrW(tabs, GWL_STYLE, style | TCS_MULTILINE);
             }
             SetWindowSubclass(sheet, sheetProc, sheetSubclassId, 0);
             layOutSheet(sheet);

@@ -166,8 +166,19 @@ TEST_F(SettingsSheetTest, OkWithoutChangesStoresAndWritesNothing)
     run({check([](HWND sheet) {
              // Six pages, all made with the sheet, the device screen covered,
              // the soft keys under it.
-             EXPECT_EQ(TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet)), 6);
+             HWND tabs = PropSheet_GetTabControl(sheet);
+             EXPECT_EQ(TabCtrl_GetItemCount(tabs), 6);
              EXPECT_NE(pageOf(sheet, aboutPage), nullptr);
+             // Every tab whole in view, none under the arrows that scroll.
+             RECT tabsArea, tab;
+             GetClientRect(tabs, &tabsArea);
+             for (int i = 0; i < 6; ++i) {
+                 TabCtrl_GetItemRect(tabs, i, &tab);
+                 EXPECT_LE(tab.right, tabsArea.right) << "tab " << i;
+                 EXPECT_GE(tab.left, tabsArea.left) << "tab " << i;
+             }
+             HWND arrows = GetWindow(tabs, GW_CHILD);
+             EXPECT_FALSE(arrows && IsWindowVisible(arrows)) << "the tabs scroll";
              RECT frame, screen = deviceScreenRect();
              GetWindowRect(sheet, &frame);
              EXPECT_TRUE(EqualRect(&frame, &screen));
