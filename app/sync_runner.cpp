@@ -53,14 +53,15 @@ struct DeletionQuestion {
 };
 
 // What the sync's thread is given and gives back. The thread alone touches
-// it until it has posted endedMessage; `cancel` is shared throughout.
+// it until it has posted endedMessage; `cancel` is shared throughout: it
+// stops the sync between two requests and ends the one it waits for.
 struct SyncJob {
     std::wstring address;
     dav::Credentials credentials;
     pim::StoreOptions storeOptions;
     std::filesystem::path stateFile;
     HWND notify = nullptr;
-    std::atomic<bool> cancel{false};
+    dav::CancelToken cancel;
     dav::SyncOutcome outcome;
     bool outOfMemory = false;
     std::thread thread;
@@ -96,7 +97,7 @@ std::optional<bool> askOnWindowsThread(SyncJob& job, const dav::BulkDeletion& de
         return std::nullopt;
     }
     while (WaitForSingleObject(question->answered, 100) == WAIT_TIMEOUT)
-        if (job.cancel)
+        if (job.cancel.cancelled())
             return std::nullopt;
     const int answer = question->answer;
     if (answer < 0)
@@ -112,14 +113,16 @@ void runJob(SyncJob& job)
         if (pim::createApplication(job.storeOptions, store) < 0 || store->Logon(nullptr) < 0) {
             job.outcome.failure = dav::SyncFailure::storeRead;
         } else {
-            dav::CalDavClient client(job.credentials);
+            dav::HttpOptions http;
+            http.cancel = &job.cancel;
+            dav::CalDavClient client(job.credentials, http);
             wipe(job.credentials.password);
             dav::SyncControl control;
             HWND notify = job.notify;
             control.progress = [notify](int done, int total) {
                 PostMessageW(notify, progressMessage, static_cast<WPARAM>(done), static_cast<LPARAM>(total));
             };
-            control.cancelled = [&job] { return job.cancel.load(); };
+            control.cancelled = [&job] { return job.cancel.cancelled(); };
             control.confirmDeletions = [&job](const dav::BulkDeletion& deletion) { return askOnWindowsThread(job, deletion); };
             job.outcome = syncFunction(client, job.address, *store, job.stateFile, control);
             store->Logoff();
@@ -163,7 +166,7 @@ void showProgressNumbers()
         SendMessageW(bar, PBM_SETRANGE32, 0, syncTotal);
         SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(syncDone), 0);
     }
-    if (runningSync && runningSync->cancel)
+    if (runningSync && runningSync->cancel.cancelled())
         return;
     std::wstring text = L"同期しています…";
     if (syncTotal > 0)
@@ -180,7 +183,7 @@ void cancelFromProgress()
 {
     if (!runningSync)
         return;
-    runningSync->cancel = true;
+    runningSync->cancel.cancel();
     if (syncProgress) {
         EnableWindow(GetDlgItem(syncProgress, IDCANCEL), FALSE);
         SetDlgItemTextW(syncProgress, IDC_SYNC_PROGRESS_TEXT, L"中止しています…");
@@ -275,7 +278,7 @@ void answerQuestion(std::shared_ptr<DeletionQuestion>* handed)
 {
     const std::shared_ptr<DeletionQuestion> question = std::move(*handed);
     delete handed;
-    if (!runningSync || runningSync->cancel) {
+    if (!runningSync || runningSync->cancel.cancelled()) {
         SetEvent(question->answered);
         return;
     }
@@ -400,7 +403,7 @@ void updateSyncCommand(HMENU popup)
 void stopSync()
 {
     if (runningSync)
-        runningSync->cancel = true;
+        runningSync->cancel.cancel();
     finishSync(true);
     if (syncRunnerWindow && IsWindow(syncRunnerWindow))
         DestroyWindow(syncRunnerWindow);

@@ -1,11 +1,13 @@
 // A sync of the store with the account's calendar server, on a thread of its
 // own so that the windows keep answering. The thread opens its own store over
 // the program's calendar file (the file's lock keeps the two apart, as it
-// keeps the program and the companion) and ends between two requests when
-// asked to. A sync that takes longer than a second shows a small window with
-// its progress and "中止". When it ends, on the windows' thread, the pulled
-// categories join the category database, the views are told to show the
-// store as it is now, and a failure is explained.
+// keeps the program and the companion) and ends when asked to: between two
+// requests, or at once when a server holds the request it waits for
+// (dav::CancelToken). A sync that takes longer than a second shows a small
+// window with its progress and "中止". When it ends, on the windows' thread,
+// the pulled categories join the category database, the views are told to
+// show the store as it is now, and a failure is explained (a cancel is not
+// a failure to explain).
 #pragma once
 
 #include "sync/store_sync.h"

@@ -4,10 +4,12 @@
 // only a few times and only within the same server. Plain http goes only to
 // the machine itself (isLoopbackHost); any other host needs https, whose
 // certificate and host name are checked as the platform checks them.
+// Another thread can end the wait for a request at any moment (CancelToken).
 #pragma once
 
 #include "sync/urls.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -21,11 +23,34 @@ struct Credentials {
     std::wstring password;
 };
 
+// Lets one thread end the requests another is waiting for (the sync's
+// 中止, the program closing): once cancelled, the request a session waits
+// for returns HttpError::cancelled at once, whatever the server is doing,
+// and the session sends no other. It must outlive the sessions given it.
+class CancelToken {
+public:
+    CancelToken();
+    ~CancelToken();
+    CancelToken(const CancelToken&) = delete;
+    CancelToken& operator=(const CancelToken&) = delete;
+
+    void cancel();  // from any thread, any number of times
+    bool cancelled() const { return cancelled_; }
+    // The event cancel() sets, for a session to wait on; null when the
+    // platform had none to give, and a request then ends at its next step.
+    void* event() const { return event_; }
+
+private:
+    std::atomic<bool> cancelled_{false};
+    void* event_;
+};
+
 struct HttpOptions {
     unsigned stepTimeoutMs = 30000;     // resolving, connecting, sending, each wait for data
     unsigned totalTimeoutMs = 120000;   // the whole request, redirects included
     std::size_t maxResponseBytes = 64 * 1024 * 1024;
     unsigned maxRedirects = 4;
+    const CancelToken* cancel = nullptr;  // none: a request ends only by its time-outs
 };
 
 // Why a request got no answer to hand on (status 0).
@@ -38,6 +63,7 @@ enum class HttpError {
     tls,               // the secure channel or the certificate was refused
     tooLarge,          // the answer is larger than maxResponseBytes
     redirects,         // too many redirects, or one to another server
+    cancelled,         // the session's CancelToken was cancelled
     failed,            // anything else the platform reported
 };
 
@@ -57,6 +83,11 @@ struct HttpResponse {
     std::string body;
 };
 
+// The requests run on a thread of the session's while the caller waits for
+// the answer, for the cancel or for the whole request's time-out. A request
+// the caller stopped waiting for is left to end by itself on that thread
+// (at its next step, or its step's time-out), with nothing of the caller's
+// in its hands; a later request goes on a new thread.
 class HttpSession {
 public:
     HttpSession(Credentials credentials, HttpOptions options = {});
@@ -74,6 +105,9 @@ private:
     HttpOptions options_;
     std::unique_ptr<Handles> handles_;
     unsigned requestsSent_ = 0;
+
+    bool openSession();
+    std::wstring authorization() const;
 };
 
 } // namespace dav

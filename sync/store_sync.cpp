@@ -63,10 +63,17 @@ struct SharedResource {
     std::vector<std::string> uids;
 };
 
+// A request the caller's cancel ended is the sync cancelled, not a failure
+// of the server's.
+SyncFailure failureOf(const DavStatus& status)
+{
+    return status.http == HttpError::cancelled ? SyncFailure::cancelled : SyncFailure::server;
+}
+
 SyncOutcome serverFailure(const DavStatus& status)
 {
     SyncOutcome outcome;
-    outcome.failure = SyncFailure::server;
+    outcome.failure = failureOf(status);
     outcome.server = status;
     return outcome;
 }
@@ -147,7 +154,7 @@ private:
     }
     SyncOutcome failed(SyncFailure failure, DavStatus status = {})
     {
-        outcome_.failure = failure;
+        outcome_.failure = failure == SyncFailure::server ? failureOf(status) : failure;
         outcome_.server = status;
         return outcome_;
     }

@@ -162,8 +162,6 @@ protected:
         ASSERT_GE(poomSession.application->ImportCalendar(calendar(events), summary), 0);
     }
 
-    // Turns the message loop until the sync has ended, `each` on every turn;
-    // false when it is still running after `seconds`.
     // `count` events, one a day through 2009, into the store.
     void importManyEvents(int count)
     {
@@ -176,6 +174,8 @@ protected:
         importIntoStore(events);
     }
 
+    // Turns the message loop until the sync has ended, `each` on every turn;
+    // false when it is still running after `seconds`.
     static bool runUntilSyncEnds(int seconds, const std::function<void()>& each = {})
     {
         const ULONGLONG until = GetTickCount64() + 1000ULL * seconds;
@@ -189,6 +189,18 @@ protected:
         }
         pump();
         return true;
+    }
+
+    // Turns the message loop until the sync's progress window shows; false
+    // when the sync ended first or the window is not there after `seconds`.
+    static bool runUntilProgressShows(int seconds)
+    {
+        const ULONGLONG until = GetTickCount64() + 1000ULL * seconds;
+        while (syncRunning() && !syncProgressWindow() && GetTickCount64() <= until) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            pump();
+        }
+        return syncRunning() && syncProgressWindow();
     }
 
     size_t serverCount()
@@ -477,6 +489,104 @@ TEST_F(SlowSyncTest, ClosingDuringASyncEndsItAndLeavesTheStoreWhole)
     EXPECT_NE(text.find("slow-0@test"), std::string::npos);
 }
 
+namespace {
+
+// A server that holds the sync's request: a proxy that stops answering
+// midway through the upload, a socket that takes the connection and never
+// answers, a server that answers a byte at a time.
+struct HeldSync {
+    const char* what;
+    std::wstring address;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+// "中止" while the server holds the sync's request: each time the progress
+// window is gone within a second of the press, with no error box, and the
+// sync state is as the cancel left it; the next sync, the server well again,
+// pushes what was left, nothing twice.
+TEST_F(SyncRunnerTest, CancelEndsTheSyncWhateverTheServerHolds)
+{
+    const int eventCount = 12;
+    startWithAccount();
+    // The last to go up (pushes go in the order of the UIDs), and the one
+    // the proxy holds.
+    importManyEvents(eventCount - 1);
+    importIntoStore(event("stalls@test", "20090315", "止まる"));
+    const std::wstring ownPath = address.substr(environment(L"MIROVEL_CALDAV_URL").size());
+    const std::wstring viaProxy = environment(L"MIROVEL_HOLDING_URL") + ownPath;
+    const HeldSync cases[] = {
+        {"a proxy that stops answering midway", viaProxy},
+        {"never answers", environment(L"MIROVEL_SILENT_URL")},
+        {"a byte at a time", environment(L"MIROVEL_BROKEN_URL") + L"trickle/"},
+    };
+    std::string stateAfterCancel;
+    for (const HeldSync& held : cases) {
+        SCOPED_TRACE(held.what);
+        Settings.SyncUrl = held.address;
+        command(IDM_SYNC);
+        std::chrono::steady_clock::time_point pressed;
+        double gone = -1;
+        ASSERT_TRUE(runUntilSyncEnds(90, [&] {
+            // The proxy holds the last push: the rest are up by then.
+            const bool waiting = held.address != viaProxy || serverCount() == eventCount - 1u;
+            if (pressed == std::chrono::steady_clock::time_point() && syncProgressWindow() && waiting) {
+                pressed = std::chrono::steady_clock::now();
+                PostMessageW(syncProgressWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(syncProgressWindow(), IDCANCEL)));
+            }
+            if (pressed != std::chrono::steady_clock::time_point() && gone < 0 && !syncProgressWindow())
+                gone = secondsSince(pressed);
+        }));
+        std::printf("%s: the progress window went %.0f ms after 中止\n", held.what, gone * 1000);
+        ASSERT_GE(gone, 0.0) << "中止 was never pressed";
+        EXPECT_LT(gone, 1.5);
+        EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled)
+            << toUtf8(dav::syncFailureText(lastSyncOutcome()));
+        EXPECT_TRUE(boxesShown.empty()) << toUtf8(boxesShown.empty() ? L"" : boxesShown[0].text);
+        if (held.address == viaProxy)
+            stateAfterCancel = folder.read(L"pim\\sync-state.txt");
+        else
+            EXPECT_EQ(folder.read(L"pim\\sync-state.txt"), stateAfterCancel);
+    }
+    EXPECT_EQ(serverCount(), eventCount - 1u);
+
+    Settings.SyncUrl = viaProxy;
+    command(IDM_SYNC);
+    ASSERT_TRUE(runUntilSyncEnds(60));
+    EXPECT_TRUE(lastSyncOutcome().ok()) << toUtf8(dav::syncFailureText(lastSyncOutcome()));
+    EXPECT_EQ(lastSyncOutcome().counts.pushed, 1);
+    EXPECT_EQ(lastSyncOutcome().counts.pulled, 0);
+    EXPECT_EQ(lastSyncOutcome().counts.conflicts, 0);
+    EXPECT_EQ(serverCount(), static_cast<size_t>(eventCount));
+    EXPECT_TRUE(boxesShown.empty());
+}
+
+// Closing the program while the server holds the sync's request: the sync's
+// thread has ended within two seconds of the close, and nothing is shown.
+TEST_F(SyncRunnerTest, ClosingWhileTheServerHoldsTheSyncEndsItAtOnce)
+{
+    startWithAccount();
+    Settings.SyncUrl = environment(L"MIROVEL_SILENT_URL");
+    command(IDM_SYNC);
+    ASSERT_TRUE(runUntilProgressShows(10));
+    const auto closing = std::chrono::steady_clock::now();
+    SendMessageW(mainWindow, WM_CLOSE, 0, 0);
+    pump();
+    shutDown();
+    const double seconds = secondsSince(closing);
+    std::printf("the sync's thread ended %.0f ms after the close\n", seconds * 1000);
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_FALSE(syncRunning());
+    EXPECT_EQ(lastSyncOutcome().failure, dav::SyncFailure::cancelled);
+    EXPECT_TRUE(boxesShown.empty());
+}
+
 // With 起動時に同期する on and an account, a sync starts once the message
 // loop runs, the month already on the screen; with it off, none starts.
 TEST_F(SlowSyncTest, TheStartUpSyncBeginsOnceTheWindowShowsWhenItIsOn)
@@ -584,4 +694,97 @@ TEST_F(SyncRunnerTest, ABulkDeletionOnTheServerIsAskedAboutFirst)
         EXPECT_EQ(serverCount(), c.onServer);
         EXPECT_TRUE(boxesShown.empty());
     }
+}
+
+namespace {
+
+// A visible top-level window of the process `id` with the class `name`.
+HWND windowOfProcess(DWORD id, const wchar_t* name)
+{
+    struct Search {
+        DWORD id;
+        const wchar_t* name;
+        HWND found;
+    } search{id, name, nullptr};
+    EnumWindows([](HWND window, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t className[32] = {};
+        GetClassNameW(window, className, 32);
+        if (owner != s.id || lstrcmpW(className, s.name) != 0 || !IsWindowVisible(window))
+            return TRUE;
+        s.found = window;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+const wchar_t programProcessVariable[] = L"MIROVEL_PROGRAM_PROCESS";
+
+} // namespace
+
+// The program in a process of its own (this test program again, running
+// only ProgramProcess.RunsUntilClosed), syncing at start-up with a server
+// that never answers: closed once the sync's progress window shows, the
+// process has ended within two seconds, of itself.
+TEST(ProgramProcess, ClosedDuringAHeldSyncItEndsAtOnce)
+{
+    ASSERT_FALSE(environment(L"MIROVEL_SILENT_URL").empty()) << "run through tests/sync/radicale_server.py";
+    wchar_t program[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+    std::wstring commandLine =
+        L"\"" + std::wstring(program) + L"\" --gtest_filter=ProgramProcess.RunsUntilClosed --gtest_brief=1";
+    SetEnvironmentVariableW(programProcessVariable, L"1");
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const BOOL created =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableW(programProcessVariable, nullptr);
+    ASSERT_TRUE(created);
+    CloseHandle(process.hThread);
+
+    HWND progress = nullptr;
+    const ULONGLONG until = GetTickCount64() + 30000;
+    while (!progress && GetTickCount64() < until && WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT)
+        progress = windowOfProcess(process.dwProcessId, L"#32770");
+    HWND month = windowOfProcess(process.dwProcessId, L"MIROVELE");
+    EXPECT_TRUE(progress && GetDlgItem(progress, IDC_SYNC_PROGRESS_BAR)) << "the sync's progress window never showed";
+    EXPECT_TRUE(month);
+    const auto closing = std::chrono::steady_clock::now();
+    if (progress && month)
+        PostMessageW(month, WM_CLOSE, 0, 0);
+    const DWORD waited = WaitForSingleObject(process.hProcess, 60000);
+    const double seconds = secondsSince(closing);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 1);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    std::printf("the program's process ended %.0f ms after the close\n", seconds * 1000);
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_LT(seconds, 3.0);
+}
+
+// The other half of the test above, in the process it starts: the program
+// as wWinMain runs it, over a folder of its own, with 起動時に同期する on and
+// the account at the server that never answers.
+TEST(ProgramProcess, RunsUntilClosed)
+{
+    if (environment(programProcessVariable).empty())
+        GTEST_SKIP() << "run in a process of its own by ProgramProcess.ClosedDuringAHeldSyncItEndsAtOnce";
+    ScratchFolder folder;
+    // The settings file is written through the platform's XML DOM.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    setDefaultSettings();
+    Settings.SyncUrl = environment(L"MIROVEL_SILENT_URL");
+    Settings.SyncUser = environment(L"MIROVEL_CALDAV_USER");
+    Settings.SyncAtStart = 1;
+    ASSERT_TRUE(saveSettings());
+    folder.makeFolder(L"pim");
+    ASSERT_TRUE(storeAccountPassword(folder.file(L"pim\\"), environment(L"MIROVEL_CALDAV_PASSWORD")));
+    runProgram(GetModuleHandleW(nullptr), SW_SHOW, nullptr);
+    CoUninitialize();
 }

@@ -11,6 +11,10 @@ is set on the object while it runs:
     withheld         resource names (the last part of the href) that neither a
                      multiget nor a GET ever returns (GET answers 404)
     refused_puts     how many PUTs to answer with 503 before passing them on
+    held             resource names whose first request (by method and path)
+                     is taken and never answered, the connection kept open
+                     until the client lets it go: a server that stops
+                     answering midway and is well again the next time
     joined           (collection path, name, [part names]): the server's
                      resources of the part names shown as one resource of that
                      name holding all their events (CalDAV allows one UID a
@@ -48,6 +52,8 @@ class MisbehavingProxy:
         self.href_host = None
         self.withheld = set()
         self.refused_puts = 0
+        self.held = set()
+        self.once_held = set()
         self.joined = None
         self.requests = []
         self.lock = threading.Lock()
@@ -69,9 +75,14 @@ class MisbehavingProxy:
                     refuse = self.command == "PUT" and proxy.refused_puts > 0
                     if refuse:
                         proxy.refused_puts -= 1
-                name = urllib.parse.unquote(self.path.rstrip("/").rsplit("/", 1)[-1])
+                    name = urllib.parse.unquote(self.path.rstrip("/").rsplit("/", 1)[-1])
+                    hold = name in proxy.held and (self.command, self.path) not in proxy.once_held
+                    if hold:
+                        proxy.once_held.add((self.command, self.path))
                 if refuse:
                     return self.answer(503, {}, b"busy")
+                if hold:
+                    return self.hold()
                 if self.command == "GET" and name in proxy.withheld:
                     return self.answer(404, {}, b"")
                 if proxy.joined and self.path == proxy.joined[0] + proxy.joined[1]:
@@ -87,6 +98,15 @@ class MisbehavingProxy:
                 headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP_BY_HOP and k.lower() != "host"}
                 headers.update(more or {})
                 return proxy.upstream(method or self.command, path or self.path, body, headers)
+
+            def hold(self):
+                self.close_connection = True
+                self.connection.settimeout(300)
+                try:
+                    while self.connection.recv(4096):
+                        pass
+                except OSError:
+                    pass
 
             def answer(self, status, headers, body):
                 self.send_response(status)

@@ -20,6 +20,11 @@ The command finds the server in its environment:
     MIROVEL_BROKEN_URL       http://127.0.0.1:PORT/ of a server that answers
                              /trickle one byte at a time, /away with a redirect
                              to another server and /loop with one to itself
+    MIROVEL_HOLDING_URL      http://127.0.0.1:PORT/ of a proxy to the first
+                             radicale that takes the first request for each
+                             resource named stalls@test.ics and never answers
+                             it, and passes on everything else (a server that
+                             stops answering midway through a sync)
 
 Other test scripts import RadicaleServer and use it as a context manager.
 """
@@ -36,6 +41,8 @@ import tempfile
 import time
 import urllib.error
 import urllib.request
+
+from misbehaving_proxy import MisbehavingProxy
 
 RADICALE = "/usr/bin/radicale"
 USER = "mirovel"
@@ -183,11 +190,11 @@ class RadicaleServer:
         except OSError:
             return ""
 
-    def environment(self, silent_url="", untrusted_url="", broken_url=""):
+    def environment(self, silent_url="", untrusted_url="", broken_url="", holding_url=""):
         env = dict(os.environ)
         env.update(MIROVEL_CALDAV_URL=self.url, MIROVEL_CALDAV_USER=USER, MIROVEL_CALDAV_USER2=USER2,
                    MIROVEL_CALDAV_PASSWORD=PASSWORD, MIROVEL_SILENT_URL=silent_url, MIROVEL_UNTRUSTED_URL=untrusted_url,
-                   MIROVEL_BROKEN_URL=broken_url)
+                   MIROVEL_BROKEN_URL=broken_url, MIROVEL_HOLDING_URL=holding_url)
         return env
 
     def _stop_process(self):
@@ -240,8 +247,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     with RadicaleServer() as server, RadicaleServer(tls=True) as untrusted, SilentSocket() as silent, \
-            BrokenServer() as broken:
-        status = run_command(argv[1:], server.environment(silent.url, untrusted.url, broken.url), timeout)
+            BrokenServer() as broken, MisbehavingProxy(server.url) as holding:
+        holding.held = {"stalls@test.ics"}
+        status = run_command(argv[1:], server.environment(silent.url, untrusted.url, broken.url, holding.url), timeout)
         if status != 0:
             print("radicale_server: the server's log:\n" + server.server_log(), file=sys.stderr)
         return status

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <thread>
 
 using dav::DavError;
 using dav::HttpError;
@@ -274,6 +276,44 @@ TEST(CalDavFailures, AServerThatTricklesTimesOutAndRedirectsStayBounded)
         EXPECT_EQ(status.error, DavError::http) << c.what;
         EXPECT_EQ(status.http, c.http) << c.what << " " << status.systemError;
         EXPECT_LT(seconds, 20.0) << c.what;
+    }
+}
+
+// A request the server holds, cancelled from another thread 200 ms in:
+// it returns cancelled at once, whether the server never answers or
+// answers a byte at a time, and the client sends nothing after.
+TEST(CalDavFailures, ACancelFromAnotherThreadEndsARequestTheServerHolds)
+{
+    const std::wstring broken = environment(L"MIROVEL_BROKEN_URL");
+    struct Case {
+        const char* what;
+        std::wstring address;
+    };
+    const Case cases[] = {
+        {"never answers", environment(L"MIROVEL_SILENT_URL")},
+        {"one byte at a time", broken + L"trickle/"},
+    };
+    for (const Case& c : cases) {
+        dav::CancelToken cancel;
+        dav::HttpOptions options;
+        options.cancel = &cancel;
+        dav::CalDavClient client(account(), options);
+        std::thread canceller([&cancel] {
+            Sleep(200);
+            cancel.cancel();
+        });
+        dav::Url found;
+        auto start = std::chrono::steady_clock::now();
+        dav::DavStatus status = client.findCalendar(c.address, found);
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        canceller.join();
+        std::printf("%s: cancelled after %.0f ms\n", c.what, seconds * 1000);
+        EXPECT_EQ(status.error, DavError::http) << c.what;
+        EXPECT_EQ(status.http, HttpError::cancelled) << c.what << " " << status.systemError;
+        EXPECT_LT(seconds, 1.0) << c.what;
+        const unsigned sent = client.requestsSent();
+        EXPECT_EQ(client.findCalendar(serverUrl(), found).http, HttpError::cancelled) << c.what;
+        EXPECT_EQ(client.requestsSent(), sent) << c.what;
     }
 }
 
