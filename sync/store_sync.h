@@ -72,8 +72,9 @@ struct SyncOutcome {
 
 // What the caller sees of a running sync. `progress` is told how many of
 // the requests the sync has found to send are done (`total` 0 while it is
-// still finding out); `cancelled` is asked between requests. Both are
-// called on the sync's own thread.
+// still finding out); `cancelled` is asked between requests (a request
+// under way is ended by the client's CancelToken, which the caller cancels
+// too). Both are called on the sync's own thread.
 struct SyncControl {
     std::function<void(int done, int total)> progress;
     std::function<bool()> cancelled;
