@@ -110,12 +110,14 @@ void deleteSelected(HWND owner, HWND list, bool isWeekList)
         return;
     }
     if (appointment->recurring != 1) {
-        deleteAppointment(*appointment, deleteNotRecurring);
+        deleteAppointment(*appointment, DeleteMode::notRecurring);
         return;
     }
     const int answer = askRecurringDelete(owner);
-    if (answer == IDC_DELETE_ALL || answer == IDC_DELETE_THIS_ONLY)
-        deleteAppointment(*appointment, answer);
+    if (answer == IDC_DELETE_ALL)
+        deleteAppointment(*appointment, DeleteMode::allOccurrences);
+    else if (answer == IDC_DELETE_THIS_ONLY)
+        deleteAppointment(*appointment, DeleteMode::thisOccurrence);
 }
 
 void pasteOrComplain(HWND owner)

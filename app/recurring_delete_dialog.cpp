@@ -23,8 +23,11 @@ INT_PTR CALLBACK recurringDeleteDialogProc(HWND dialog, UINT message, WPARAM wPa
 
 } // namespace
 
-INT_PTR askRecurringDelete(HWND owner)
+int askRecurringDelete(HWND owner)
 {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
-    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_RECURRING_DELETE), owner, recurringDeleteDialogProc, 0);
+    // The dialog ends with a button's identifier, or -1 when it could not
+    // be shown: both fit an int.
+    return static_cast<int>(
+        DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_RECURRING_DELETE), owner, recurringDeleteDialogProc, 0));
 }

@@ -8,4 +8,4 @@
 // default button), IDC_DELETE_THIS_ONLY ("今回のみ") or IDCANCEL
 // ("キャンセル", also the close box and Esc); any other value when the
 // dialog could not be shown.
-INT_PTR askRecurringDelete(HWND owner);
+int askRecurringDelete(HWND owner);

@@ -7,7 +7,10 @@
 SYSTEMTIME localNow();
 
 // Makes localNow() return the given instant from now on; nullptr restores the
-// real clock.
+// real clock. Called before any other thread starts (the companion's
+// arguments, a test's set-up), never while a sync runs: the sync's thread
+// reads localNow() too (the names of the calendar's kept versions), and the
+// instant is kept without a lock.
 void fixLocalNow(const SYSTEMTIME* instant);
 
 // The machine's own clock, whatever has been fixed.

@@ -93,7 +93,9 @@ bool ensureFolder(const std::filesystem::path& folder);
 // The right to change a file, among the programs that ask for it this way
 // (the program and the companion): an exclusive lock on "<name>.lock" beside
 // the file, made when missing and left in place. The lock goes with the
-// holder, and with its process if that ends first.
+// holder, and with its process if that ends first. Each holder opens the
+// lock file itself, so two threads of one program (the windows' store and
+// the sync's) keep each other out as two programs do.
 class FileLock {
 public:
     FileLock() = default;

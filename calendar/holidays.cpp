@@ -66,20 +66,20 @@ int thirdMonday(int year, int month)
 // term); for 2100 to 2150 the constants published for that century. Beyond
 // 2150 no approximation is published, and no day is given rather than a
 // wrong one.
-enum Equinox { Vernal, Autumnal };
+enum class Equinox { vernal, autumnal };
 
 const int lastEquinoxYear = 2150;
 
 int equinoxDay(int year, Equinox which)
 {
     if (year <= 2099) {
-        const double c = which == Vernal ? 20.69115 : 23.09;
+        const double c = which == Equinox::vernal ? 20.69115 : 23.09;
         const double u = year - 2000.0;
         return static_cast<int>(std::floor(c + 0.2421904 * u - std::floor(u * 0.25)));
     }
     if (year > lastEquinoxYear)
         return 0;
-    const double c = which == Vernal ? 21.8510 : 24.2488;
+    const double c = which == Equinox::vernal ? 21.8510 : 24.2488;
     const int u = year - 1980;
     return static_cast<int>(c + 0.242194 * u) - u / 4;
 }
@@ -106,7 +106,7 @@ NamedDays namedHolidays(int y, int m)
         break;
     case 3:
         if (y >= 1949)
-            if (int day = equinoxDay(y, Vernal))
+            if (int day = equinoxDay(y, Equinox::vernal))
                 list.add(day, HolidayVernalEquinox);
         break;
     case 4:
@@ -147,7 +147,7 @@ NamedDays namedHolidays(int y, int m)
         if (y >= 1966)
             list.add(y < 2003 ? 15 : thirdMonday(y, 9), HolidayAged);
         if (y >= 1948)
-            if (int day = equinoxDay(y, Autumnal))
+            if (int day = equinoxDay(y, Equinox::autumnal))
                 list.add(day, HolidayAutumnalEquinox);
         break;
     case 10:

@@ -135,8 +135,7 @@
 #define IDC_SYNC_KEEP               1091  // 残す (the default)
 
 // Buttons "変更" of the background page (1033-1039) and of the text colour
-// page (1040-1045, 1061), one per row; the rows' swatches (1047-1059, 1062)
-// are made by the pages
+// page (1040-1045, 1061), one per row
 #define IDC_CHANGE_BASE_BG          1033
 #define IDC_CHANGE_WEEK_BG_TOP      1034
 #define IDC_CHANGE_WEEK_BG_BTM      1035
@@ -151,6 +150,22 @@
 #define IDC_CHANGE_DAY_INFO_FG      1044
 #define IDC_CHANGE_CURSOR           1045
 #define IDC_CHANGE_HEADING_FG       1061
+
+// The swatch of each of those rows, made by the pages
+#define IDC_BASE_BG_SWATCH          1047
+#define IDC_WEEK_BG_TOP_SWATCH      1048
+#define IDC_WEEK_BG_BTM_SWATCH      1049
+#define IDC_DAY_BG_TOP_SWATCH       1050
+#define IDC_DAY_BG_BTM_SWATCH       1051
+#define IDC_TODAY_BG_TOP_SWATCH     1052
+#define IDC_TODAY_BG_BTM_SWATCH     1053
+#define IDC_WEEKDAY_FG_SWATCH       1054
+#define IDC_SATURDAY_FG_SWATCH      1055
+#define IDC_SUNDAY_FG_SWATCH        1056
+#define IDC_HOLIDAY_FG_SWATCH       1057
+#define IDC_DAY_INFO_FG_SWATCH      1058
+#define IDC_CURSOR_SWATCH           1059
+#define IDC_HEADING_FG_SWATCH       1062
 
 // Controls of the category page
 #define IDC_CHANGE_CATEGORY         1046  // 変更 under the list

@@ -275,10 +275,10 @@ int newAppointmentOnCursorDay(HWND owner)
     return 0;
 }
 
-int deleteAppointment(const Appointment& appointment, int mode)
+int deleteAppointment(const Appointment& appointment, DeleteMode mode)
 {
     CommandStep step;
-    const bool oneOccurrence = appointment.recurring == 1 && mode == deleteThisOccurrence;
+    const bool oneOccurrence = appointment.recurring == 1 && mode == DeleteMode::thisOccurrence;
     // The user deleting what they cut is their last word on it: there is
     // nothing left to move, and a paste must not bring it back. (One that
     // another program deleted is still pasted.)

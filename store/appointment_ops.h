@@ -15,12 +15,14 @@
 #include "base/wintypes.h"
 #include "calendar/appointment.h"
 
-// How deleteAppointment treats a recurring appointment; the values are the
-// buttons of the recurring-delete question (dialog 143). Every mode but
-// deleteThisOccurrence deletes the whole item.
-const int deleteNotRecurring = 0;
-const int deleteAllOccurrences = 1;   // "すべて"
-const int deleteThisOccurrence = 7;   // "今回のみ"
+// How deleteAppointment treats a recurring appointment; the last two are
+// the answers of the recurring-delete question (dialog 143). Every mode but
+// thisOccurrence deletes the whole item.
+enum class DeleteMode {
+    notRecurring,
+    allOccurrences,  // "すべて"
+    thisOccurrence,  // "今回のみ"
+};
 
 // The store's viewer on the appointment: 0, 17 when a single appointment
 // cannot be shown, 20 when an occurrence cannot. The main window passes the
@@ -34,7 +36,7 @@ int editAppointment(HWND owner, const Appointment& appointment);
 int newAppointmentOnCursorDay(HWND owner);
 // 0 or 21. Deleting the appointment a cut holds on the clipboard (or the
 // series of the cut occurrence) empties the clipboard.
-int deleteAppointment(const Appointment& appointment, int mode);
+int deleteAppointment(const Appointment& appointment, DeleteMode mode);
 
 // Puts the appointment (for an occurrence, that occurrence) on the
 // clipboard with its contents as they are now; a cut one still pending

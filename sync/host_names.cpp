@@ -36,17 +36,21 @@ std::wstring lowered(std::wstring text)
 }
 
 // An address as bytes, family first, so that the two families never meet.
+// Appended piece by piece, because GCC 12 takes `"..." + std::string` for an
+// overlapping copy (-Wrestrict).
 std::string addressKey(const sockaddr* address)
 {
+    std::string key;
     if (address->sa_family == AF_INET) {
         const auto* in = reinterpret_cast<const sockaddr_in*>(address);
-        return "4" + std::string(reinterpret_cast<const char*>(&in->sin_addr), sizeof in->sin_addr);
-    }
-    if (address->sa_family == AF_INET6) {
+        key = '4';
+        key.append(reinterpret_cast<const char*>(&in->sin_addr), sizeof in->sin_addr);
+    } else if (address->sa_family == AF_INET6) {
         const auto* in = reinterpret_cast<const sockaddr_in6*>(address);
-        return "6" + std::string(reinterpret_cast<const char*>(&in->sin6_addr), sizeof in->sin6_addr);
+        key = '6';
+        key.append(reinterpret_cast<const char*>(&in->sin6_addr), sizeof in->sin6_addr);
     }
-    return {};
+    return key;
 }
 
 } // namespace

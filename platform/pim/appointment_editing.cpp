@@ -10,7 +10,7 @@ namespace pim {
 
 namespace {
 
-// The screens the program registered at start-up.
+// The screens the program registered at start-up (see setAppointmentScreens).
 AppointmentScreens* registeredScreens = nullptr;
 
 // Whether series `i` still has the instance that started at `key`: its

@@ -141,7 +141,10 @@ public:
 };
 
 // The screens the store's Display and Edit show (null: none, and both fail).
-// The caller keeps the object alive while it is registered.
+// The caller keeps the object alive while it is registered. Registered at
+// start-up, before any other thread runs, and asked for only by Display and
+// Edit on the windows' thread (the sync's store never shows a screen), so
+// the registration needs no lock.
 void setAppointmentScreens(AppointmentScreens* screens);
 AppointmentScreens* appointmentScreens();
 

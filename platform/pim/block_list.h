@@ -2,10 +2,17 @@
 // and a state for each of its items, each released moments later; taking a
 // freed block again is far cheaper than asking the heap each time (without
 // it, a month of the benchmark's calendar took about a third longer under
-// Wine). The program has one thread, so the list is a plain one. It has
-// nothing to do when the program ends, so that a handle let go of late (by
-// a static object) still finds it: the blocks it holds then are simply not
-// given back.
+// Wine).
+//
+// Two threads use stores at once (the windows' thread and the sync's, each
+// with a store of its own), so each thread keeps a list of its own: a block
+// goes to the list of the thread that lets go of it, whichever thread took
+// it, and no list is ever touched by two threads. Neither this nor a lock
+// around one shared list changed the benchmark's figures; the lists of
+// their own keep the threads from ever waiting for each other.
+// When a thread ends, the blocks its list keeps go back to the heap; a block
+// let go of after that (by an object destroyed late in the program's end)
+// goes straight back too.
 #pragma once
 
 #include <cstddef>
@@ -19,23 +26,25 @@ class BlockList {
 public:
     static void* take()
     {
-        Node* n = head;
+        Shelf& shelf = shelfOfThisThread;
+        Node* n = shelf.head;
         if (!n)
             return ::operator new(Size);
-        head = n->next;
-        --count;
+        shelf.head = n->next;
+        --shelf.count;
         return n;
     }
     static void give(void* block)
     {
-        if (count >= mostKept) {
+        Shelf& shelf = shelfOfThisThread;
+        if (shelf.count >= mostKept || !keeps(shelf)) {
             ::operator delete(block);
             return;
         }
         Node* n = static_cast<Node*>(block);
-        n->next = head;
-        head = n;
-        ++count;
+        n->next = shelf.head;
+        shelf.head = n;
+        ++shelf.count;
     }
 
 private:
@@ -44,8 +53,44 @@ private:
         Node* next;
     };
     static_assert(Size >= sizeof(Node));
-    static inline Node* head = nullptr;
-    static inline int count = 0;
+
+    // One thread's list: plain data, so that reaching it needs no check of
+    // whether it was made yet.
+    struct Shelf {
+        Node* head;
+        int count;
+        bool swept;  // the sweeper of the thread is made
+        bool ended;  // ... and has run: the thread is ending
+    };
+    // Empties the thread's list when the thread ends.
+    struct Sweeper {
+        void arm() {}
+        ~Sweeper()
+        {
+            Shelf& shelf = shelfOfThisThread;
+            while (Node* n = shelf.head) {
+                shelf.head = n->next;
+                ::operator delete(n);
+            }
+            shelf.count = 0;
+            shelf.ended = true;
+        }
+    };
+
+    // Whether the thread's list may keep a block: the first time, the
+    // thread's sweeper is made (reaching it is what makes it), so that the
+    // thread's end finds what the list then holds.
+    static bool keeps(Shelf& shelf)
+    {
+        if (!shelf.swept) {
+            sweeperOfThisThread.arm();
+            shelf.swept = true;
+        }
+        return !shelf.ended;
+    }
+
+    static constinit inline thread_local Shelf shelfOfThisThread{};
+    static inline thread_local Sweeper sweeperOfThisThread;
 };
 
 // An allocator for std::allocate_shared that takes single objects from a

@@ -225,27 +225,56 @@ TextSpan CalendarIndex::keepText(std::string_view utf8, bool escaped, std::strin
     return {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(texts_.size() - at)};
 }
 
-void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch)
-{
+// What the walk over an event's properties leaves for the steps after it:
+// the properties read once the start is known, and whether a rule was
+// broken. The first EXDATEs are kept without asking the heap: most events
+// have none, or a few.
+struct CalendarIndex::EventFields {
     const IcsProperty *dtstart = nullptr, *dtend = nullptr, *duration = nullptr, *recurrenceId = nullptr;
     bool ruleBroken = false;
     const IcsProperty* exdates[8];
     size_t exdateCount = 0;
     std::vector<const IcsProperty*> moreExdates;
+};
+
+void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch)
+{
+    EventFields fields;
+    readFields(c, e, fields, scratch);
+    if (!fields.dtstart || !time_.read(*fields.dtstart, e.frame, e.start) || fields.ruleBroken)
+        return;
+    e.allDay = e.frame.kind == TimeKind::date;
+    if (!readLength(e, fields))
+        return;
+    if (e.hasRule)
+        e.isSeries = true;
+    if (e.isSeries) {
+        readRecurrenceDates(c, e, fields);
+        placeUntils(e);
+    }
+    if (fields.recurrenceId && !readRecurrenceId(*fields.recurrenceId, e))
+        return;
+    e.startLocal = time_.toLocal(e.frame, e.start);
+    e.endLocal = endOf(e, e.start);
+    e.valid = true;
+}
+
+void CalendarIndex::readFields(const IcsComponent& c, EventRecord& e, EventFields& fields, std::string& scratch)
+{
     std::string categories, part;
     for (const IcsNode& n : c.nodes) {
         if (n.component || !n.parsed)
             continue;
         const IcsProperty& p = n.property;
         switch (fieldOf(p.name)) {
-        case Field::dtstart: dtstart = &p; break;
-        case Field::dtend: dtend = &p; break;
-        case Field::duration: duration = &p; break;
+        case Field::dtstart: fields.dtstart = &p; break;
+        case Field::dtend: fields.dtend = &p; break;
+        case Field::duration: fields.duration = &p; break;
         case Field::uid: e.uid = uidText(p.value.view()); break;
         case Field::summary: e.subject = keepText(p.value, true, scratch); break;
         case Field::location: e.location = keepText(p.value, true, scratch); break;
         case Field::description: e.body = keepText(p.value, true, scratch); break;
-        case Field::recurrenceId: recurrenceId = &p; break;
+        case Field::recurrenceId: fields.recurrenceId = &p; break;
         case Field::categories:
             forEachPart(p.value, [&](std::string_view piece) {
                 unescapeTextInto(piece, part);
@@ -263,7 +292,7 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
             if (parseRecurrenceRule(p.value, rule))
                 e.recurrence->rules.push_back(std::move(rule));
             else
-                ruleBroken = true;
+                fields.ruleBroken = true;
             e.hasRule = true;
             break;
         }
@@ -273,24 +302,25 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
             e.isSeries = true;
             break;
         case Field::exdate:
-            if (exdateCount < std::size(exdates))
-                exdates[exdateCount++] = &p;
+            if (fields.exdateCount < std::size(fields.exdates))
+                fields.exdates[fields.exdateCount++] = &p;
             else
-                moreExdates.push_back(&p);
+                fields.moreExdates.push_back(&p);
             break;
         case Field::other: break;
         }
     }
     if (!categories.empty())
         e.categories = keepText(categories, false, scratch);
-    if (!dtstart || !time_.read(*dtstart, e.frame, e.start) || ruleBroken)
-        return;
-    e.allDay = e.frame.kind == TimeKind::date;
-    if (dtend) {
+}
+
+bool CalendarIndex::readLength(EventRecord& e, const EventFields& fields) const
+{
+    if (fields.dtend) {
         TimeContext::Frame endFrame;
         std::int64_t end;
-        if (!time_.read(*dtend, endFrame, end))
-            return;
+        if (!time_.read(*fields.dtend, endFrame, end))
+            return false;
         // DTEND gives every instance the same exact length: the seconds
         // between the first start and its end, whatever zones they name, so
         // that a day over a change of the clocks lasts 23 or 25 hours in
@@ -300,83 +330,87 @@ void CalendarIndex::readEvent(const IcsComponent& c, EventRecord& e, std::string
         if (e.frame.kind == TimeKind::utc || e.frame.kind == TimeKind::zoned)
             length = utcOf(endFrame, end) - utcOf(e.frame, e.start);
         else
-            length = (endFrame.kind == e.frame.kind && endFrame.zone == e.frame.zone
-                          ? end
-                          : time_.fromLocal(e.frame, time_.toLocal(endFrame, end)))
-                     - e.start;
+            length = inFrameOf(e, endFrame, end) - e.start;
         e.duration = {0, std::max<std::int64_t>(0, length)};
-    } else if (duration) {
+    } else if (fields.duration) {
         // A DURATION too long for the calendar, or one that would end after
         // its last day, makes the event one the calendar cannot hold.
-        if (!parseIcsDuration(duration->value, e.duration)
+        if (!parseIcsDuration(fields.duration->value, e.duration)
             || e.start + e.duration.days * secondsPerDay + e.duration.seconds > calendarEnd)
-            return;
+            return false;
         if (e.duration.days * secondsPerDay + e.duration.seconds < 0)
             e.duration = {};
     } else if (e.allDay) {
         e.duration = {1, 0};  // a date without an end is that one day
     }
-    if (e.hasRule)
-        e.isSeries = true;
-    if (e.isSeries) {
-        Recurrence& r = *e.recurrence;
-        for (const IcsNode& n : c.nodes) {
-            if (n.component || !n.parsed || n.property.name != "RDATE")
-                continue;
-            forEachPart(n.property.value, [&](std::string_view v) {
-                TimeContext::Frame f;
-                std::int64_t value;
-                if (time_.readValue(v.substr(0, v.find('/')), n.property, f, value))
-                    r.rdates.push_back(f.kind == e.frame.kind && f.zone == e.frame.zone
-                                           ? value
-                                           : time_.fromLocal(e.frame, time_.toLocal(f, value)));
-            });
-        }
-        auto readExdate = [&](const IcsProperty* p) {
-            forEachPart(p->value, [&](std::string_view v) {
-                TimeContext::Frame f;
-                std::int64_t value;
-                if (!time_.readValue(v, *p, f, value))
-                    return;
-                if (f.kind == TimeKind::date && !e.allDay)
-                    r.exdateDays.push_back(dayOf(value));
-                else
-                    r.exdates.push_back(f.kind == e.frame.kind && f.zone == e.frame.zone
-                                            ? value
-                                            : time_.fromLocal(e.frame, time_.toLocal(f, value)));
-            });
-        };
-        for (size_t k = 0; k < exdateCount; ++k)
-            readExdate(exdates[k]);
-        for (const IcsProperty* p : moreExdates)
-            readExdate(p);
-        std::sort(r.exdates.begin(), r.exdates.end());
-        std::sort(r.exdateDays.begin(), r.exdateDays.end());
-        for (RecurrenceRule& rule : r.rules) {
-            if (!rule.hasUntil)
-                continue;
-            if (rule.untilIsDate && !e.allDay) {
-                // A date UNTIL for a series with times ends it at the start
-                // of that day: an instance later that day is not one.
-                rule.until = rule.untilValue * secondsPerDay;
-            } else if (!rule.untilIsDate && rule.untilIsUtc && e.frame.kind != TimeKind::utc) {
-                // UNTIL in UTC bounds a zoned or floating series at that instant.
-                rule.until = time_.fromLocal(e.frame, time_.machine().wallFromUtc(rule.untilValue));
-            }
+    return true;
+}
+
+std::int64_t CalendarIndex::inFrameOf(const EventRecord& e, const TimeContext::Frame& frame, std::int64_t value) const
+{
+    return frame.kind == e.frame.kind && frame.zone == e.frame.zone ? value
+                                                                    : time_.fromLocal(e.frame, time_.toLocal(frame, value));
+}
+
+void CalendarIndex::readRecurrenceDates(const IcsComponent& c, EventRecord& e, const EventFields& fields) const
+{
+    Recurrence& r = *e.recurrence;
+    for (const IcsNode& n : c.nodes) {
+        if (n.component || !n.parsed || n.property.name != "RDATE")
+            continue;
+        forEachPart(n.property.value, [&](std::string_view v) {
+            TimeContext::Frame f;
+            std::int64_t value;
+            if (time_.readValue(v.substr(0, v.find('/')), n.property, f, value))
+                r.rdates.push_back(inFrameOf(e, f, value));
+        });
+    }
+    auto readExdate = [&](const IcsProperty* p) {
+        forEachPart(p->value, [&](std::string_view v) {
+            TimeContext::Frame f;
+            std::int64_t value;
+            if (!time_.readValue(v, *p, f, value))
+                return;
+            if (f.kind == TimeKind::date && !e.allDay)
+                r.exdateDays.push_back(dayOf(value));
+            else
+                r.exdates.push_back(inFrameOf(e, f, value));
+        });
+    };
+    for (size_t k = 0; k < fields.exdateCount; ++k)
+        readExdate(fields.exdates[k]);
+    for (const IcsProperty* p : fields.moreExdates)
+        readExdate(p);
+    std::sort(r.exdates.begin(), r.exdates.end());
+    std::sort(r.exdateDays.begin(), r.exdateDays.end());
+}
+
+void CalendarIndex::placeUntils(EventRecord& e) const
+{
+    for (RecurrenceRule& rule : e.recurrence->rules) {
+        if (!rule.hasUntil)
+            continue;
+        if (rule.untilIsDate && !e.allDay) {
+            // A date UNTIL for a series with times ends it at the start
+            // of that day: an instance later that day is not one.
+            rule.until = rule.untilValue * secondsPerDay;
+        } else if (!rule.untilIsDate && rule.untilIsUtc && e.frame.kind != TimeKind::utc) {
+            // UNTIL in UTC bounds a zoned or floating series at that instant.
+            rule.until = time_.fromLocal(e.frame, time_.machine().wallFromUtc(rule.untilValue));
         }
     }
-    if (recurrenceId) {
-        TimeContext::Frame f;
-        std::int64_t value;
-        if (!time_.read(*recurrenceId, f, value))
-            return;
-        e.recurrenceKey = time_.toLocal(f, value);
-        e.isOverride = true;
-        e.isSeries = false;
-    }
-    e.startLocal = time_.toLocal(e.frame, e.start);
-    e.endLocal = endOf(e, e.start);
-    e.valid = true;
+}
+
+bool CalendarIndex::readRecurrenceId(const IcsProperty& recurrenceId, EventRecord& e) const
+{
+    TimeContext::Frame f;
+    std::int64_t value;
+    if (!time_.read(recurrenceId, f, value))
+        return false;
+    e.recurrenceKey = time_.toLocal(f, value);
+    e.isOverride = true;
+    e.isSeries = false;
+    return true;
 }
 
 std::int64_t CalendarIndex::utcOf(const TimeContext::Frame& frame, std::int64_t value) const

@@ -130,7 +130,20 @@ private:
         bool complete = true;                 // no series was cut short in the block
     };
 
+    // Reading one VEVENT into its record, step by step: its properties
+    // (the texts kept, the rules parsed), then, once its start reads, its
+    // length, a series' dates and the bounds of its rules, and an
+    // override's RECURRENCE-ID. A record that stops at a step stays invalid.
+    struct EventFields;
     void readEvent(const IcsComponent& c, EventRecord& e, std::string& scratch);
+    void readFields(const IcsComponent& c, EventRecord& e, EventFields& fields, std::string& scratch);
+    bool readLength(EventRecord& e, const EventFields& fields) const;
+    void readRecurrenceDates(const IcsComponent& c, EventRecord& e, const EventFields& fields) const;
+    // A rule's UNTIL in the series' own clock.
+    void placeUntils(EventRecord& e) const;
+    bool readRecurrenceId(const IcsProperty& recurrenceId, EventRecord& e) const;
+    // A time read in `frame` as the event's own frame reads it.
+    std::int64_t inFrameOf(const EventRecord& e, const TimeContext::Frame& frame, std::int64_t value) const;
     // An escaped TEXT value (`escaped`) or a plain one, kept wide.
     TextSpan keepText(std::string_view utf8, bool escaped, std::string& scratch);
     void prepareSeries(EventRecord& e) const;

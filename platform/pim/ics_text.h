@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,7 @@ public:
     {
         IcsText t;
         t.data_ = text.data();
-        t.size_ = text.size();
+        t.size_ = text.size() & mostSize;
         return t;
     }
     std::string_view view() const { return {data_, size_}; }
@@ -92,7 +93,7 @@ private:
         }
         release();
         data_ = bytes ? bytes : "";
-        size_ = text.size();
+        size_ = text.size() & mostSize;
         owned_ = bytes != nullptr;
     }
     void release()
@@ -101,6 +102,10 @@ private:
             delete[] data_;
     }
 
+    // The size shares its word with `owned_`. No text is that long (a
+    // string_view's largest size is below it), so the mask never changes
+    // a size; it tells the compiler the value fits.
+    static constexpr std::size_t mostSize = std::numeric_limits<std::size_t>::max() >> 1;
     const char* data_ = "";
     std::size_t size_ : 63 = 0;
     bool owned_ : 1 = false;

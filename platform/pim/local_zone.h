@@ -22,10 +22,12 @@ public:
     std::int64_t utcFromWall(std::int64_t wall) const;
 };
 
-// The machine's zone as the operating system knows it now.
+// The machine's zone as the operating system knows it now: a new object each
+// time, whose caches (on Windows) are for the one thread that uses it.
 std::shared_ptr<const TimeZone> machineTimeZone();
 
-// A zone that never changes its offset.
+// A zone that never changes its offset; it keeps nothing, so any number of
+// threads may share it (as the central European one may).
 std::shared_ptr<const TimeZone> fixedTimeZone(std::int64_t offsetSeconds);
 
 // Central European time as the European Union keeps it (UTC+1, daylight

@@ -14,7 +14,9 @@
 // changes at most once within a day (as the store assumes throughout).
 //
 // The lists are kept by the zone object itself, without a lock: a zone is
-// used by the one thread that uses its store (the program has one thread).
+// used by the one thread that uses its store. Each store makes a zone of its
+// own (machineTimeZone gives a new one each time), so the sync's store on
+// its thread never shares one with the windows' store.
 #include "platform/pim/local_zone.h"
 
 #include <windows.h>

@@ -48,6 +48,12 @@ struct StoreFaults {
     bool swap = false;
 };
 
+// A store is used only by the thread that opened it. The program opens a
+// second one, over the same file, on the sync's thread; the two share
+// nothing but the file (and its lock), given options that share nothing
+// either. A zone given in `zone` is shared by every store opened
+// with these options, so it must be one that keeps no caches (a fixed zone,
+// the test zones); an empty one gives each store a machine zone of its own.
 struct StoreOptions {
     std::filesystem::path calendarFile;      // see calendarFileIn
     std::shared_ptr<const TimeZone> zone;    // the machine's zone when empty

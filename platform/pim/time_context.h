@@ -62,7 +62,7 @@ private:
     std::map<std::string, std::shared_ptr<const TimeZone>, std::less<>> zones_;
     // The built-in zones asked for so far, by name (null: not in the table)
     // and by the table's index, so that two names of one zone give one
-    // zone. Filled as times are read, by the store's one thread.
+    // zone. Filled as times are read, by the thread that uses the store.
     mutable std::map<std::string, const TimeZone*, std::less<>> builtInByName_;
     mutable std::map<std::size_t, std::shared_ptr<const TimeZone>> builtInByIndex_;
 };

@@ -49,7 +49,7 @@ private:
     int firstOnsetYear_ = 0;
     // The stretch of UTC time of the last answer, over which the offset is
     // the same; conversions ask about nearby instants again and again. Like
-    // the caches above, kept without a lock for the store's one thread.
+    // the caches above, kept without a lock for the thread that uses the store.
     mutable std::int64_t hitFrom_ = 1, hitTo_ = 0, hitOffset_ = 0;
 };
 

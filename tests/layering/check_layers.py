@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Checks that the program's layers depend one way: every #include of ours in
-a folder names a folder that folder may use, every library links only the
-libraries of those folders, and no two files (a header with its source
-counting as one) include each other, directly or round a circle.
+"""Checks that the program's layers depend one way, as the table of the
+layers (layers.txt at the root) says: every #include of ours in a folder
+names a folder that folder may use, every library links only the libraries
+of those folders, the table itself puts each folder above every folder that
+uses it, and no two files (a header with its source counting as one) include
+each other, directly or round a circle.
 
 Usage: check_layers.py SOURCE-ROOT
 """
@@ -10,36 +12,46 @@ import os
 import re
 import sys
 
-# What each folder may use besides itself. A folder not listed here is an
-# error: a new folder must say where it stands.
-ALLOWED = {
-    "base": [],
-    "platform": ["base"],
-    "platform/pim": ["base"],
-    "platform/shell": ["base", "platform"],
-    "platform/appointment_screens": ["base", "platform", "platform/pim", "platform/shell"],
-    "res": [],
-    "settings": ["base", "platform", "res"],
-    "sync": ["base", "platform", "platform/pim", "settings"],
-    "calendar": ["base", "settings"],
-    "store": ["base", "platform", "platform/pim", "settings", "calendar", "res"],
-    "render": ["base", "platform", "settings", "calendar", "res"],
-    "dialogs": ["base", "platform", "platform/shell", "settings", "calendar", "render", "res"],
-    "app": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render", "res",
-            "dialogs", "sync"],
-    "weekview": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render",
-                 "res", "dialogs", "app"],
-    "program": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render",
-                "res", "dialogs", "app", "weekview"],
-    "tools": ["base", "platform", "platform/pim", "platform/shell", "platform/appointment_screens", "settings", "calendar", "store", "render", "res",
-              "dialogs", "app", "sync"],
-}
-LIBRARIES = {
-    "mvbase": "base", "mvplatform": "platform", "mvpim": "platform/pim", "mvshell": "platform/shell",
-    "mvscreens": "platform/appointment_screens",
-    "mvres": "res", "mvsettings": "settings", "mvcalendar": "calendar", "mvstore": "store",
-    "mvrender": "render", "mvsync": "sync", "mvdialogs": "dialogs", "mvapp": "app", "mvweekview": "weekview",
-}
+TABLE = "layers.txt"
+
+
+def read_table(root, problems):
+    """The table's folders, lowest first, as (folder, library or None, the
+    folders it may use); what is wrong with the table itself goes to
+    `problems`."""
+    rows = []
+    for number, line in enumerate(open(os.path.join(root, TABLE), encoding="utf-8"), 1):
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        words = line.split()
+        if line[0].isspace():
+            if rows:
+                rows[-1][2].extend(w for w in words if w != "-")
+            else:
+                problems.append("%s:%d goes on from no line" % (TABLE, number))
+            continue
+        if len(words) < 3:
+            problems.append("%s:%d needs a folder, its library (or -) and what it may use (or -)" % (TABLE, number))
+            continue
+        folder, library = words[0], words[1]
+        rows.append((folder, None if library == "-" else library, [w for w in words[2:] if w != "-"]))
+    folders = [row[0] for row in rows]
+    above = set()
+    for folder, _, uses in rows:
+        if folder in above:
+            problems.append("%s names %s twice" % (TABLE, folder))
+        if not os.path.isdir(os.path.join(root, folder)):
+            problems.append("%s names %s, which is no folder" % (TABLE, folder))
+        for used in uses:
+            if used not in folders:
+                problems.append("%s: %s may use %s, which is no layer" % (TABLE, folder, used))
+            elif used not in above:
+                problems.append("%s: %s may use %s, which is not above it (layers round a circle)"
+                                % (TABLE, folder, used))
+        above.add(folder)
+    return rows
+
+
 SOURCE = re.compile(r"\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -55,8 +67,11 @@ def folder_of(path):
 def main():
     root = os.path.abspath(sys.argv[1])
     problems = []
+    rows = read_table(root, problems)
+    allowed = {folder: uses for folder, _, uses in rows}
+    libraries = {library: folder for folder, library, _ in rows if library}
     units = {}  # unit (path without extension) -> set of units it includes
-    for top in sorted(ALLOWED):
+    for top in sorted(allowed):
         base = os.path.join(root, top)
         for dirpath, dirnames, filenames in os.walk(base):
             rel_dir = os.path.relpath(dirpath, root).replace(os.sep, "/")
@@ -68,9 +83,10 @@ def main():
                     text = open(os.path.join(dirpath, name), encoding="utf-8").read()
                     for block in re.findall(r"target_link_libraries\s*\(([^)]*)\)", text):
                         for word in block.split()[1:]:
-                            used = LIBRARIES.get(word)
-                            if used and used != top and used not in ALLOWED[top]:
-                                problems.append("%s links %s, a library of %s" % (rel, word, used))
+                            used = libraries.get(word)
+                            if used and used != top and used not in allowed[top]:
+                                problems.append("%s links %s, a library of %s, which %s may not use"
+                                                % (rel, word, used, top))
                     continue
                 if not SOURCE.search(name):
                     continue
@@ -81,16 +97,16 @@ def main():
                     if not os.path.exists(os.path.join(root, included)):
                         continue  # a header of the platform's own
                     used = folder_of(included)
-                    if used not in ALLOWED:
+                    if used not in allowed:
                         problems.append("%s includes %s from %s, which has no place among the layers"
                                         % (rel, included, used))
-                    elif used != top and used not in ALLOWED[top]:
+                    elif used != top and used not in allowed[top]:
                         problems.append("%s includes %s: %s may not use %s" % (rel, included, top, used))
                     other = included.rsplit(".", 1)[0]
                     if other != unit:
                         units[unit].add(other)
     for top in os.listdir(root):
-        if os.path.isdir(os.path.join(root, top)) and top not in ALLOWED and top not in (
+        if os.path.isdir(os.path.join(root, top)) and top not in allowed and top not in (
                 "build", "cmake", "scripts", "tests", "platform") and not top.startswith("."):
             if any(SOURCE.search(f) for _, _, fs in os.walk(os.path.join(root, top)) for f in fs):
                 problems.append("folder %s holds code but has no place among the layers" % top)

@@ -237,18 +237,18 @@ TEST_F(AppointmentOpsTest, DeletingAnOccurrenceOrTheWholeItem)
     struct Case {
         const wchar_t* subject;
         int day;
-        int mode;
+        DeleteMode mode;
         const char* left;
         bool march;  // whether the series still has its March weeks
     } cases[] = {
-        {L"weekly", 13, deleteThisOccurrence, "06 10:00-06 11:30*, 20 10:00-20 11:30*, 27 10:00-27 11:30*", true},
-        {L"weekly", 13, deleteAllOccurrences, "", false},
-        {L"weekly", 27, deleteNotRecurring, "", false},  // any mode but "this occurrence" takes the series
-        {L"single", 3, deleteNotRecurring, "", true},
-        {L"single", 3, deleteThisOccurrence, "", true},  // a single appointment has no occurrence to spare
+        {L"weekly", 13, DeleteMode::thisOccurrence, "06 10:00-06 11:30*, 20 10:00-20 11:30*, 27 10:00-27 11:30*", true},
+        {L"weekly", 13, DeleteMode::allOccurrences, "", false},
+        {L"weekly", 27, DeleteMode::notRecurring, "", false},  // any mode but "this occurrence" takes the series
+        {L"single", 3, DeleteMode::notRecurring, "", true},
+        {L"single", 3, DeleteMode::thisOccurrence, "", true},  // a single appointment has no occurrence to spare
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << toUtf8(c.subject) << " mode " << c.mode);
+        SCOPED_TRACE(testing::Message() << toUtf8(c.subject) << " mode " << static_cast<int>(c.mode));
         openApril(single + weekly + other);
         EXPECT_EQ(deleteAppointment(record(c.subject, c.day), c.mode), 0);
         restart();
@@ -280,9 +280,9 @@ TEST_F(AppointmentOpsTest, FailuresGiveTheirNumbers)
     const Appointment gone = record(L"single", 3), goneOccurrence = record(L"weekly", 13);
     Appointment missingWeek = record(L"weekly", 20);
     missingWeek.start.wDay = 21;  // no occurrence starts then
-    ASSERT_EQ(deleteAppointment(gone, deleteNotRecurring), 0);
-    EXPECT_EQ(deleteAppointment(gone, deleteNotRecurring), IDS_DELETE_FAILED);
-    ASSERT_EQ(deleteAppointment(goneOccurrence, deleteThisOccurrence), 0);
+    ASSERT_EQ(deleteAppointment(gone, DeleteMode::notRecurring), 0);
+    EXPECT_EQ(deleteAppointment(gone, DeleteMode::notRecurring), IDS_DELETE_FAILED);
+    ASSERT_EQ(deleteAppointment(goneOccurrence, DeleteMode::thisOccurrence), 0);
     struct Case {
         const char* name;
         const Appointment& appointment;
@@ -296,7 +296,7 @@ TEST_F(AppointmentOpsTest, FailuresGiveTheirNumbers)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(showAppointment(owner, c.appointment), c.show);
         EXPECT_EQ(editAppointment(owner, c.appointment), IDS_EDIT_FAILED);
-        EXPECT_EQ(deleteAppointment(c.appointment, deleteThisOccurrence), IDS_DELETE_FAILED);
+        EXPECT_EQ(deleteAppointment(c.appointment, DeleteMode::thisOccurrence), IDS_DELETE_FAILED);
         // Copy and cut leave the clipboard empty when the item is not found.
         EXPECT_EQ(copyAppointment(c.appointment), 0);
         EXPECT_EQ(poomSession.clipboardState, 0);
@@ -305,7 +305,7 @@ TEST_F(AppointmentOpsTest, FailuresGiveTheirNumbers)
         EXPECT_EQ(poomSession.clipboardState, 0);
     }
     // The whole series still goes, whichever occurrence's record names it.
-    EXPECT_EQ(deleteAppointment(missingWeek, deleteAllOccurrences), 0);
+    EXPECT_EQ(deleteAppointment(missingWeek, DeleteMode::allOccurrences), 0);
     restart();
     EXPECT_TRUE(monthAppointments.empty());
 }
@@ -375,7 +375,7 @@ TEST_F(AppointmentOpsTest, PastingGivesWhatWasTakenWhateverBecameOfTheOriginal)
         if (c.meanwhile == deletedHere) {
             // (Only a copy: what the user cut and then deleted stays deleted.)
             ASSERT_FALSE(c.cut);
-            deleteAppointment(record(c.subject, c.from), deleteNotRecurring);
+            deleteAppointment(record(c.subject, c.from), DeleteMode::notRecurring);
         } else {
             folder.write(L"pim\\calendar.ics", calendarText(c.meanwhile + other));
         }
@@ -397,8 +397,9 @@ TEST_F(AppointmentOpsTest, PastingGivesWhatWasTakenWhateverBecameOfTheOriginal)
         for (size_t at = pasted.find(copiedNotes); at != std::string::npos; at = pasted.find(copiedNotes, at + 1))
             ++notes;
         EXPECT_EQ(notes, c.notes);
-        if (c.notes)
+        if (c.notes) {
             EXPECT_EQ(record(c.subject, c.to).location, L"三階");
+        }
     }
 }
 
@@ -436,7 +437,7 @@ TEST_F(AppointmentOpsTest, ACutAppointmentDeletedBeforeThePasteStaysDeleted)
         SCOPED_TRACE(toUtf8(c.subject));
         openApril(single + weekly);
         cutAppointment(record(c.subject, c.day));
-        deleteAppointment(record(c.subject, c.day), deleteThisOccurrence);
+        deleteAppointment(record(c.subject, c.day), DeleteMode::thisOccurrence);
         cursorOn(15);
         pasteAppointment();
         EXPECT_EQ(poomSession.clipboardState, 0);
