@@ -594,7 +594,7 @@ TEST_F(SlowSyncTest, TheStartUpSyncBeginsOnceTheWindowShowsWhenItIsOn)
     // The settings file is read through the platform's XML DOM, as the
     // program reads it once COM is up.
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
-    for (BYTE atStart : {0, 1}) {
+    for (BYTE atStart : {BYTE(0), BYTE(1)}) {
         SCOPED_TRACE(atStart);
         setDefaultSettings();
         Settings.SyncUrl = address;

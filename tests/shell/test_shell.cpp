@@ -698,13 +698,13 @@ TEST_F(ShellTest, MessageBoxesFitTheDeviceScreen)
             int needed = 0;
             NextDialog answer([&](HWND dialog) {
                 GetWindowRect(dialog, &box);
-                HWND text = GetDlgItem(dialog, 0xFFFF);
-                GetWindowRect(text, &words);
+                HWND label = GetDlgItem(dialog, 0xFFFF);
+                GetWindowRect(label, &words);
                 GetWindowRect(GetDlgItem(dialog, IDOK), &button);
-                WindowDC dc(text);
-                SelectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+                WindowDC dc(label);
+                SelectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
                 wchar_t shown[256] = {};
-                GetWindowTextW(text, shown, 256);
+                GetWindowTextW(label, shown, 256);
                 RECT measured = {0, 0, words.right - words.left, 0};
                 DrawTextW(dc.get(), shown, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
                 needed = measured.bottom;
