@@ -1,5 +1,6 @@
 #include "sync/store_sync.h"
 
+#include "base/files.h"
 #include "base/utf8.h"
 #include "platform/pim/calendar_file.h"
 #include "sync/sync_rules.h"
@@ -941,9 +942,18 @@ SyncOutcome StoreSync::run()
 
 } // namespace
 
+// How long a sync waits for another sync of the folder to end.
+const unsigned syncStatePatienceMs = 5000;
+
 SyncOutcome syncStore(CalDavClient& client, const std::wstring& address, pim::Application& store,
                       const std::filesystem::path& stateFile, const SyncControl& control)
 {
+    FileLock stateLock;
+    if (!stateLock.acquire(stateFile, syncStatePatienceMs)) {
+        SyncOutcome busy;
+        busy.failure = SyncFailure::busy;
+        return busy;
+    }
     // The calendar the last sync found from this address is asked first:
     // a sync with nothing to do is then one request.
     SyncState state;
@@ -969,6 +979,7 @@ std::wstring syncFailureText(const SyncOutcome& outcome)
     case SyncFailure::storeWrite: return L"サーバーの予定を予定表に書き込めませんでした";
     case SyncFailure::stateWrite: return L"同期の状態を保存できませんでした";
     case SyncFailure::cancelled: return L"同期を中止しました";
+    case SyncFailure::busy: return L"この予定表はほかの同期 (または復元) の最中です。終わってからもう一度同期してください";
     case SyncFailure::notReturned:
         return L"同期先のサーバーが予定「" + outcome.missing + L"」を返しませんでした。予定は何も削除していません";
     case SyncFailure::bulkDeletion:

@@ -56,6 +56,7 @@ enum class SyncFailure {
     cancelled,
     notReturned,   // the server listed an event and would not give it: see SyncOutcome::missing
     bulkDeletion,  // a bulk deletion nobody agreed to: see SyncOutcome::bulk
+    busy,          // another sync of the folder (or a restore) holds the sync state
 };
 
 struct SyncOutcome {
@@ -87,7 +88,11 @@ struct SyncControl {
 // Syncs `store` with the calendar `address` names (found, or made, as
 // CalDavClient::findOrMakeCalendar does), keeping the sync state in
 // `stateFile`. A sync that fails or is cancelled midway leaves the store
-// whole and a state from which the next sync finishes the job.
+// whole and a state from which the next sync finishes the job. The state
+// file's lock is held for the whole sync: two syncs of one folder (the
+// program's and the companion's), or a sync and a restore that marks the
+// state, never work on it at once.
+extern const unsigned syncStatePatienceMs;
 SyncOutcome syncStore(CalDavClient& client, const std::wstring& address, pim::Application& store,
                       const std::filesystem::path& stateFile, const SyncControl& control = {});
 

@@ -81,6 +81,11 @@ int runRestore(int argc, wchar_t** argv)
     // mark goes first, so that no moment exists where the restore is made and
     // the sync would take it for a person's deletions.
     const std::filesystem::path calendar = resolvedFile(programCalendarFile());
+    // A sync under way would write back the state it read at its start, marks
+    // lost: the restore waits for it, and no sync starts until it is done.
+    FileLock stateLock;
+    if (!stateLock.acquire(calendar.parent_path() / dav::syncStateFileName, pim::changePatienceMs))
+        return fail(exitFailed, L"同期の最中のため、予定表を元に戻せませんでした。同期が終わってからもう一度実行してください");
     std::string current, version;
     if (pim::readCalendarBackup(calendar, name, version) == pim::BackupRead::ok &&
         readWholeFile(calendar, current, nullptr, pim::largestCalendarFile) == ReadResult::ok &&

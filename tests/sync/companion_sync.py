@@ -107,9 +107,13 @@ def delete_event(folder, uid):
 
 
 def snapshot(folder):
+    """Every file of the folder with its bytes; the lock files, which every
+    change and sync takes and leaves in place, are no content."""
     files = {}
     for root, _, names in os.walk(folder):
         for name in names:
+            if name.endswith(".lock"):
+                continue
             with open(os.path.join(root, name), "rb") as f:
                 files[os.path.relpath(os.path.join(root, name), folder)] = f.read()
     return files

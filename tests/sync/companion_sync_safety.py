@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -317,6 +318,31 @@ class SafetyTest:
             check(result.returncode == 0 and len(summaries(folder)) == 200,
                   "%s holds the 200: %d %r" % (folder, len(summaries(folder)), result.stderr))
 
+    def one_sync_at_a_time(self):
+        """A second sync of a folder whose sync waits on a server that does
+        not answer: it says so and changes nothing, the first is not harmed."""
+        case = Case(self, "one-at-a-time", self.proxy)
+        self.import_text(case.folder, events(2, "once"))
+        self.expect("first upload", *case.sync(), pushed=2)
+        self.import_text(case.folder, events(1, "held", day="201005"))
+        self.proxy.held = {"held-000@example.org.ics"}
+        first = subprocess.Popen([self.wine, self.tool, "sync", "--dir", case.folder], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            deadline = time.time() + 30
+            while time.time() < deadline and not any(urllib.parse.unquote(p).endswith("held-000@example.org.ics")
+                                                     for _, p in self.proxy.requests):
+                time.sleep(0.1)
+            state = snapshot(case.folder)
+            result, _ = case.sync()
+            self.failed_saying("a second sync at once", result, "ほかの同期")
+            check(snapshot(case.folder) == state, "the second sync changed nothing")
+        finally:
+            os.killpg(first.pid, 9)
+            first.communicate()
+            self.proxy.held = set()
+        self.expect("then a sync of its own", *case.sync(), pushed=1)
+
     def password_in_address(self):
         folder = os.path.join(self.scratch, "address")
         os.makedirs(folder)
@@ -329,7 +355,7 @@ class SafetyTest:
 
     CASES = ("multiget_cut_short", "refused_upload", "another_host_name", "never_given", "two_uids_in_one_resource",
              "restore_then_sync", "made_again_empty", "bulk_deletions", "escaped_uids", "two_first_syncs_at_once",
-             "password_in_address")
+             "one_sync_at_a_time", "password_in_address")
 
     def main(self, names):
         unknown = [n for n in names if n not in self.CASES]
