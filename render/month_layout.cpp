@@ -1,5 +1,6 @@
 #include "render/month_layout.h"
 
+#include "base/dpi.h"
 #include "render/time_layout.h"
 #include "settings/settings.h"
 
@@ -26,6 +27,21 @@ Box MonthLayout::dayCell(int index) const
     const int row = index / 7, column = index % 7;
     const int top = headerHeight + row * cellHeight;
     return {column * cellWidth, top, (column + 1) * cellWidth, top + cellHeight};
+}
+
+int MonthLayout::dayCellAt(int x, int y, int dpiX, int dpiY) const
+{
+    const int row = spanAt(y, headerHeight, cellHeight, 6, dpiY);
+    const int column = spanAt(x, 0, cellWidth, 7, dpiX);
+    return row < 0 || column < 0 ? -1 : 7 * row + column;
+}
+
+int spanAt(int pixel, int first, int size, int count, int dpi)
+{
+    for (int index = 0; index < count; ++index)
+        if (scaleForDpi(first + index * size, dpi) <= pixel && pixel < scaleForDpi(first + (index + 1) * size, dpi))
+            return index;
+    return -1;
 }
 
 MonthLayout monthLayout()

@@ -47,7 +47,16 @@ struct MonthLayout {
 
     Box headerCell(int column) const;
     Box dayCell(int index) const;  // index = row x 7 + column, 0 to 41
+    // The inverse of dayCell for a tap: the cell whose box, scaled to a
+    // screen of dpiX x dpiY dots per inch as the painter scales it, holds
+    // the pixel (x, y) of the picture; -1 outside the six rows.
+    int dayCellAt(int x, int y, int dpiX, int dpiY) const;
 };
+
+// Which of `count` boxes side by side, the first from `first` and each
+// `size` layout units long, holds `pixel` at `dpi` dots per inch, each edge
+// scaled as a whole; -1 before the first and after the last.
+int spanAt(int pixel, int first, int size, int count, int dpi);
 
 // The layout for the current settings.
 MonthLayout monthLayout();

@@ -1,6 +1,7 @@
 #include "render/week_layout.h"
 
 #include "base/dates.h"
+#include "base/dpi.h"
 #include "calendar/month_grid.h"
 #include "render/month_layout.h"
 #include "render/time_layout.h"
@@ -45,6 +46,25 @@ int WeekStripLayout::rowTop(int row) const
     for (int r = 0; r < row; ++r)
         y += rowHeight(r);
     return y;
+}
+
+Box WeekStripLayout::dayCell(int index) const
+{
+    const int row = index / 7, column = index % 7;
+    return {column * columnWidth, rowTop(row), (column + 1) * columnWidth, rowTop(row) + rowHeight(row)};
+}
+
+int WeekStripLayout::dayCellAt(int x, int y, int dpiX, int dpiY) const
+{
+    const int column = spanAt(x, 0, columnWidth, 7, dpiX);
+    if (column < 0)
+        return -1;
+    for (int row = 0; row < 6; ++row) {
+        const int top = rowTop(row);
+        if (scaleForDpi(top, dpiY) <= y && y < scaleForDpi(top + rowHeight(row), dpiY))
+            return 7 * row + column;
+    }
+    return -1;
 }
 
 WeekStripLayout weekStripLayout(int columnWidth)

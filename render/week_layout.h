@@ -10,6 +10,7 @@
 #pragma once
 
 #include "calendar/appointment.h"
+#include "render/month_layout.h"
 
 // The height of a row of the strip other than the cursor's.
 const int squeezedRowHeight = 7;
@@ -28,6 +29,12 @@ struct WeekStripLayout {
     int height() const { return 2 * (cellHeight + headerHeight); }
     int rowHeight(int row) const { return row == cursorRow ? cellHeight : squeezedRowHeight; }
     int rowTop(int row) const;
+    // The box of a grid cell in the strip (index = row x 7 + column).
+    Box dayCell(int index) const;
+    // Its inverse for a tap: the cell whose box, scaled to a screen of
+    // dpiX x dpiY dots per inch, holds the pixel (x, y) of the strip; -1 on
+    // the weekday header and outside the seven columns.
+    int dayCellAt(int x, int y, int dpiX, int dpiY) const;
 };
 
 // The strip for the grid's cursor row and a column width.

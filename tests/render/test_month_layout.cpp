@@ -1,6 +1,7 @@
 // The month view's geometry in layout units, for the default settings and for
 // cells of another size.
 
+#include "base/dpi.h"
 #include "render/month_layout.h"
 #include "settings/settings.h"
 
@@ -53,4 +54,34 @@ TEST(MonthLayout, RegionsFollowTheCellSizes)
                                             layout.dayCell(41).right, layout.dayCell(41).bottom}));
     }
     setDefaultSettings();
+}
+
+// A tap finds the cell painted under it. Each cell's box, scaled edge by edge
+// as the painter scales it, answers that cell from its first pixel to its
+// last, at the tests' resolutions and at ones that scale by a fraction (where
+// dividing by a scaled cell size misses by a pixel); the weekday header, the
+// hour scale and the sides of the picture answer none.
+TEST(MonthLayout, TheCellUnderAPixelIsTheOnePaintedThere)
+{
+    setDefaultSettings();
+    const MonthLayout layout = monthLayout();
+    const struct {
+        int dpiX, dpiY;
+    } screens[] = {{96, 96}, {192, 192}, {144, 144}, {120, 144}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.dpiX << " x " << screen.dpiY << " dpi");
+        auto x = [&](int units) { return scaleForDpi(units, screen.dpiX); };
+        auto y = [&](int units) { return scaleForDpi(units, screen.dpiY); };
+        auto cellAt = [&](int px, int py) { return layout.dayCellAt(px, py, screen.dpiX, screen.dpiY); };
+        for (int index = 0; index < 42; ++index) {
+            const Box box = layout.dayCell(index);
+            EXPECT_EQ(cellAt(x(box.left), y(box.top)), index);
+            EXPECT_EQ(cellAt(x(box.right) - 1, y(box.bottom) - 1), index);
+        }
+        const int middle = y(layout.dayCell(21).top) + 1;
+        EXPECT_EQ(cellAt(x(10), y(layout.headerHeight) - 1), -1);
+        EXPECT_EQ(cellAt(x(10), y(layout.hourScale.top)), -1);
+        EXPECT_EQ(cellAt(-1, middle), -1);
+        EXPECT_EQ(cellAt(x(layout.hourScale.right), middle), -1);
+    }
 }
