@@ -39,7 +39,7 @@ void complainOf(HWND owner, int failure)
 
 // The appointment of the list's selected row; none when no row is selected
 // or the row is the empty last one.
-const Appointment* selectedAppointment(HWND list, bool isWeekList)
+const Appointment* selectedAppointment(HWND list, RowAppointment rowAppointment)
 {
     const LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
     if (row == LB_ERR)
@@ -47,9 +47,7 @@ const Appointment* selectedAppointment(HWND list, bool isWeekList)
     const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
     if (data == LB_ERR || data == 0)
         return nullptr;
-    if (isWeekList)
-        return reinterpret_cast<const Appointment*>(data);
-    return reinterpret_cast<const DayEntry*>(data)->appointment;
+    return rowAppointment(data);
 }
 
 } // namespace
@@ -78,33 +76,33 @@ void updateUndoCommands(HMENU popup)
     enable(popup, IDM_REDO, canRedoChange());
 }
 
-void editSelected(HWND owner, HWND list, bool isWeekList)
+void editSelected(HWND owner, HWND list, RowAppointment rowAppointment)
 {
-    if (const Appointment* appointment = selectedAppointment(list, isWeekList))
+    if (const Appointment* appointment = selectedAppointment(list, rowAppointment))
         editAppointment(owner, *appointment);
     else
         complain(owner, L"編集する予定を選択してください。");
 }
 
-void copySelected(HWND owner, HWND list, bool isWeekList)
+void copySelected(HWND owner, HWND list, RowAppointment rowAppointment)
 {
-    if (const Appointment* appointment = selectedAppointment(list, isWeekList))
+    if (const Appointment* appointment = selectedAppointment(list, rowAppointment))
         copyAppointment(*appointment);
     else
         complain(owner, L"コピーする予定を選択してください。");
 }
 
-void cutSelected(HWND owner, HWND list, bool isWeekList)
+void cutSelected(HWND owner, HWND list, RowAppointment rowAppointment)
 {
-    if (const Appointment* appointment = selectedAppointment(list, isWeekList))
+    if (const Appointment* appointment = selectedAppointment(list, rowAppointment))
         cutAppointment(*appointment);
     else
         complain(owner, L"カットする予定を選択してください。");
 }
 
-void deleteSelected(HWND owner, HWND list, bool isWeekList)
+void deleteSelected(HWND owner, HWND list, RowAppointment rowAppointment)
 {
-    const Appointment* appointment = selectedAppointment(list, isWeekList);
+    const Appointment* appointment = selectedAppointment(list, rowAppointment);
     if (!appointment) {
         complain(owner, L"削除する予定を選択してください。");
         return;
@@ -128,7 +126,7 @@ void pasteOrComplain(HWND owner)
         complain(owner, L"ペーストする予定はありません。");
 }
 
-AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList, HWND menuBar, UINT command)
+AppointmentCommand runAppointmentCommand(HWND owner, HWND list, RowAppointment rowAppointment, UINT command)
 {
     switch (command) {
     case IDM_UNDO:
@@ -139,17 +137,15 @@ AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList,
         return AppointmentCommand::storeChanged;
     case IDM_COPY:
     case IDM_POP_COPY:
-        copySelected(owner, list, isWeekList);
+        copySelected(owner, list, rowAppointment);
         return AppointmentCommand::clipboardChanged;
     case IDM_CUT:
     case IDM_POP_CUT:
-        cutSelected(owner, list, isWeekList);
+        cutSelected(owner, list, rowAppointment);
         return AppointmentCommand::clipboardChanged;
     case IDM_PASTE:
     case IDM_POP_PASTE:
         pasteOrComplain(owner);
-        setPasteEnabled(menuBar, poomSession.clipboardState != 0);
-        DrawMenuBar(menuBar);
         return AppointmentCommand::storeChanged;
     case IDM_NEW:
     case IDM_POP_NEW:
@@ -157,14 +153,12 @@ AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList,
         return AppointmentCommand::storeChanged;
     case IDM_EDIT:
     case IDM_POP_EDIT:
-        editSelected(owner, list, isWeekList);
+        editSelected(owner, list, rowAppointment);
         return AppointmentCommand::storeChanged;
     case IDM_DELETE:
     case IDM_POP_DELETE:
         // Deleting what was cut empties the clipboard.
-        deleteSelected(owner, list, isWeekList);
-        setPasteEnabled(menuBar, poomSession.clipboardState != 0);
-        DrawMenuBar(menuBar);
+        deleteSelected(owner, list, rowAppointment);
         return AppointmentCommand::storeChanged;
     default:
         return AppointmentCommand::notOne;

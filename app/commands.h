@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+struct Appointment;
+
 // "コピー", "カット", "編集" and "削除" follow the focus: enabled while it is
 // in the day list.
 void setEditCommandsEnabled(HWND menuBar, bool enabled);
@@ -14,16 +16,20 @@ void setPasteEnabled(HWND menuBar, bool enabled);
 // "元に戻す" and "やり直し" follow the store's changes: set as `popup` opens.
 void updateUndoCommands(HMENU popup);
 
-// The command on the appointment selected in `list`: the day list, whose
-// rows hold DayEntry records, or the week list (`isWeekList`), whose rows
-// hold Appointment records; the empty last row holds none. With nothing
-// selected each shows its message, captioned "エラー", over `owner`.
-void editSelected(HWND owner, HWND list, bool isWeekList);
-void copySelected(HWND owner, HWND list, bool isWeekList);
-void cutSelected(HWND owner, HWND list, bool isWeekList);
+// The appointment a row of a view's list stands for, from the row's item
+// data (never 0: the empty last row holds none): the day list's rows hold
+// DayEntry records, the week list's Appointment records.
+using RowAppointment = const Appointment* (*)(LPARAM itemData);
+
+// The command on the appointment selected in `list`, whose rows `rowAppointment`
+// reads. With nothing selected each shows its message, captioned "エラー",
+// over `owner`.
+void editSelected(HWND owner, HWND list, RowAppointment rowAppointment);
+void copySelected(HWND owner, HWND list, RowAppointment rowAppointment);
+void cutSelected(HWND owner, HWND list, RowAppointment rowAppointment);
 // An occurrence of a recurring appointment asks first whether the whole
 // series goes or this occurrence only; "キャンセル" keeps both.
-void deleteSelected(HWND owner, HWND list, bool isWeekList);
+void deleteSelected(HWND owner, HWND list, RowAppointment rowAppointment);
 // Pastes what the clipboard holds onto the cursor day, or says that it holds
 // nothing or why the paste failed.
 void pasteOrComplain(HWND owner);
@@ -34,6 +40,5 @@ enum class AppointmentCommand { notOne, clipboardChanged, storeChanged };
 
 // Runs the menu command `command` (元に戻す, やり直し, コピー, カット,
 // ペースト, 新規追加, 編集, 削除, from the soft-key menu, a row's pop-up or
-// the keys Ctrl+Z and Ctrl+Y) on `list` for `owner`,
-// whose soft-key bar is `menuBar`.
-AppointmentCommand runAppointmentCommand(HWND owner, HWND list, bool isWeekList, HWND menuBar, UINT command);
+// the keys Ctrl+Z and Ctrl+Y) on `list` for `owner`.
+AppointmentCommand runAppointmentCommand(HWND owner, HWND list, RowAppointment rowAppointment, UINT command);

@@ -2,11 +2,7 @@
 
 #include "base/handles.h"
 #include "calendar/appointment.h"
-#include "platform/shell/aygshell.h"
 #include "render/scaling.h"
-#include "res/resource.h"
-
-#include <windowsx.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -14,7 +10,6 @@
 #include <vector>
 
 HWND dayList = nullptr;
-WNDPROC dayListSavedProc = nullptr;
 bool dayListLandscape = false;
 
 namespace {
@@ -161,45 +156,4 @@ void drawDayListItem(const DRAWITEMSTRUCT& item)
     }
     SetTextColor(dc, savedText);
     SetBkColor(dc, savedBack);
-}
-
-namespace {
-
-LRESULT dispatchDayListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDM_POP_COPY:
-        case IDM_POP_CUT:
-        case IDM_POP_EDIT:
-        case IDM_POP_DELETE:
-            SendMessageW(GetParent(list), WM_COMMAND, wParam, lParam);
-            break;
-        }
-        return CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
-    case WM_LBUTTONDOWN: {
-        CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
-        if (!isAppointmentRow(list))
-            return 0;
-        POINT tap = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        SHRGINFO gesture = {sizeof gesture, list, tap, SHRG_RETURNCMD};
-        if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU)
-            trackMenuAt(list, IDR_APPOINTMENT_POPUP, tap);
-        return 0;
-    }
-    }
-    return CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
-}
-
-} // namespace
-
-LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    try {
-        return dispatchDayListMessage(list, message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind through the window system.
-        return CallWindowProcW(dayListSavedProc, list, message, wParam, lParam);
-    }
 }

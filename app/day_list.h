@@ -11,7 +11,6 @@
 // DayEntry, the empty last row's is 0. nullptr until the main window
 // creates it.
 extern HWND dayList;
-extern WNDPROC dayListSavedProc;
 // Whether the rows are laid out for landscape: two lines each, the subject on
 // the second. The main window decides it with the list's place.
 extern bool dayListLandscape;
@@ -37,4 +36,3 @@ bool isAppointmentRow(HWND list);
 void trackMenuAt(HWND owner, int menuId, POINT point);
 
 void drawDayListItem(const DRAWITEMSTRUCT& item);
-LRESULT CALLBACK dayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 
+#include "app/calendar_window.h"
 #include "app/main_window.h"
 #include "app/sync_runner.h"
 #include "base/clock.h"
@@ -70,7 +71,6 @@ int openStoresAndShowToday(HWND window)
 
 bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure)
 {
-    appInstance = instance;
     SHInitExtraControls();
     installAppointmentScreens();
     wchar_t title[stringCapacity], mainClass[stringCapacity];
@@ -98,6 +98,7 @@ bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedu
     fitAboveMenuBar(mainWindow, mainMenuBar);
     loadArrowImages(instance);
     buildBackgrounds(mainWindow);
+    takeNewPicture(mainWindow);
 
     if (int failure = openStoresAndShowToday(mainWindow)) {
         showStartFailure(instance, failure);

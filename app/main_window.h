@@ -1,21 +1,17 @@
-// The month view: the program's main window, with its soft-key bar, the two
-// arrow buttons, the month picture and the day list.
+// The month view: the program's main window, a calendar window
+// (calendar_window.h) whose picture is the month and whose list is the
+// cursor day's (day_list.h). The program ends with it.
 #pragma once
 
-#include "platform/shell/aygshell.h"
+#include "app/calendar_window.h"
 
 #include <windows.h>
 
-extern HINSTANCE appInstance;
 extern HWND mainWindow;
-extern HMENU mainSoftKeyMenu;
 extern HWND mainMenuBar;
-extern SHACTIVATEINFO mainActivateInfo;
-extern HWND monthPicture;
+extern CalendarWindow monthWindow;
 
-LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void createMainChildren(HWND window);
-void paintMainHeader(HWND window);
-
-// Shortens a top-level window so that it ends where its soft-key bar begins.
-void fitAboveMenuBar(HWND window, HWND menuBar);
+inline LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return calendarWindowProc(monthWindow, window, message, wParam, lParam);
+}

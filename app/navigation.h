@@ -1,6 +1,6 @@
-// Moving the cursor and changing the month: key steps, the arrow buttons,
-// the jumps and taps on the month picture. Each operation rebuilds the grid
-// when the month changes and repaints what the change touched.
+// Moving the cursor and changing the month on the grid: key steps, the arrow
+// buttons and the jumps. These change monthGrid only; the calendar window's
+// view paints what a change touched (calendar_window.h).
 #pragma once
 
 #include <windows.h>
@@ -9,22 +9,27 @@
 enum MonthChangeMode {
     ModeKeyStep = 0,       // continue the key step into the new month
     ModeButton = 1,        // same day number, or the month's last day
-    ModeWeekKeyStep = 3,   // week view: last day going back, the 1st going on
-    ModeWeekButton = 4,    // week view's buttons: as ModeButton
+    ModeWeekKeyStep = 3,   // the week's key steps: last day going back, the 1st going on
 };
 
-void previousMonth(int oldCell, int mode);
-void nextMonth(int oldCell, int mode);
-void cursorMoved(int oldCell);
-void refreshMonth(bool quiet);
-void goToDate(int oldCell, const SYSTEMTIME& date, bool quiet, int day);
-void goToToday(HWND window, bool quiet);
-void previousYear(HWND window, bool quiet);
-void nextYear(HWND window, bool quiet);
-void jumpToDate(HWND window, const SYSTEMTIME& date, bool quiet);
-void previousMonthInWeek(HWND window, int mode);
-void nextMonthInWeek(HWND window, int mode);
+// Shows the month before or after the displayed one, the cursor placed as
+// the mode says from where it stood at `oldCell`. False at the calendar's
+// edge, where the month and the cursor stay.
+bool previousMonth(int oldCell, MonthChangeMode mode);
+bool nextMonth(int oldCell, MonthChangeMode mode);
 
-// A tap at (x, y) in the main window's client pixels: 1 on a day of the
-// displayed month (the cursor has moved there), 2 in the list area, else 0.
-int hitTestMonth(HWND window, int x, int y);
+// After a key step moved the month view's cursor away from `oldCell`: a step
+// off the grid or onto a day of the month before or after goes on into that
+// month. True when the month changed.
+bool followKeyStep(int oldCell);
+
+// The displayed month built again from the store, the cursor where it is.
+void rebuildMonth();
+// Builds the month of `date` with the cursor on its day `day` (0: the
+// cursor's present day number, or the month's last day when it has fewer).
+void goToDate(const SYSTEMTIME& date, int day);
+// Today's month with the cursor on today.
+void goToToday();
+// The same month a year before or after; false at the calendar's edge.
+bool previousYear();
+bool nextYear();

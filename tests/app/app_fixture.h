@@ -3,6 +3,7 @@
 // afterwards.
 #pragma once
 
+#include "app/calendar_window.h"
 #include "app/day_list.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
@@ -35,6 +36,39 @@ inline void tap(POINT at)
 {
     SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     SendMessageW(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// Whether a command of a soft-key bar's "メニュー" is greyed.
+inline bool greyedIn(HWND menuBar, UINT command)
+{
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, 1));
+    return (GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+// Both calendar windows offer "ペースト" while the clipboard holds an
+// appointment, and only then: "コピー" and "カット" with nothing selected,
+// from the soft-key menu or a row's pop-up, say so and leave it as it was,
+// greyed on an empty clipboard and offered once it holds a copy. `window`
+// has nothing selected in `list`, whose first row is an appointment.
+inline void expectPasteToFollowTheClipboard(HWND window, HWND menuBar, HWND list)
+{
+    ASSERT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    ASSERT_TRUE(greyedIn(menuBar, IDM_PASTE));
+    for (const bool holding : {false, true}) {
+        if (holding) {
+            SendMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+            ASSERT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+            SendMessageW(window, WM_COMMAND, IDM_COPY, 0);
+            ASSERT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+        }
+        for (const UINT command : {IDM_COPY, IDM_CUT, IDM_POP_COPY, IDM_POP_CUT}) {
+            SCOPED_TRACE(testing::Message() << command << (holding ? " after a copy" : " on an empty clipboard"));
+            NextDialog box([](HWND dialog) { pressButton(dialog, IDOK); });
+            SendMessageW(window, WM_COMMAND, command, 0);
+            EXPECT_TRUE(box.seen());
+            EXPECT_EQ(greyedIn(menuBar, IDM_PASTE), !holding);
+        }
+    }
 }
 
 inline SYSTEMTIME dateOf(int year, int month, int day)
@@ -88,19 +122,15 @@ protected:
         return text;
     }
 
-    // Whether a command of the soft-key menu's "メニュー" is greyed.
-    static bool greyed(UINT command)
-    {
-        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(mainMenuBar, SHCMBM_GETSUBMENU, 0, 1));
-        return GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED;
-    }
+    // Whether a command of the month view's "メニュー" is greyed.
+    static bool greyed(UINT command) { return greyedIn(mainMenuBar, command); }
 
     static void goTo(int year, int month, int day)
     {
         jumpTo(dateOf(year, month, day));
     }
 
-    static void jumpTo(const SYSTEMTIME& date) { jumpToDate(mainWindow, date, false); }
+    static void jumpTo(const SYSTEMTIME& date) { jumpToDate(mainWindow, date); }
 
     ScratchFolder folder;
 };

@@ -138,6 +138,12 @@ TEST_F(CommandsTest, WithNothingSelectedEachCommandSaysSo)
     EXPECT_EQ(calendarFile(), before);
 }
 
+TEST_F(CommandsTest, ACopyOrCutOfNothingLeavesPasteAsTheClipboardIs)
+{
+    startInMarch();
+    expectPasteToFollowTheClipboard(mainWindow, mainMenuBar, dayList);
+}
+
 TEST_F(CommandsTest, EditItemsAreEnabledExactlyWhileTheFocusIsInTheDayList)
 {
     startInMarch();
@@ -539,6 +545,9 @@ TEST_F(CommandsTest, SettingsTakeEffectInTheMonthAtOnce)
     LOGBRUSH brush = {};
     GetObjectW(baseBrush, sizeof brush, &brush);
     EXPECT_EQ(brush.lbColor, RGB(250, 240, 230));
+    // The sheet made the pictures again, and the month picture shows the new one.
+    EXPECT_EQ(SendDlgItemMessageW(mainWindow, IDC_MONTH_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0),
+              reinterpret_cast<LRESULT>(monthImage));
     const std::string file = folder.read(L"Mirovele.config");
     EXPECT_NE(file.find("FirstDayWeek =\"1\""), std::string::npos);
     EXPECT_NE(file.find("BarStartTime =\"7\""), std::string::npos);

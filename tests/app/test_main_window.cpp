@@ -3,15 +3,45 @@
 
 #include "tests/app/app_fixture.h"
 
+#include "base/handles.h"
 #include "platform/shell/aygshell.h"
+#include "render/backgrounds.h"
 #include "render/scaling.h"
 #include "settings/settings.h"
+#include "tests/render/render_probe.h"
 
 #include <windowsx.h>
 
 namespace {
 
 using MainWindowTest = AppFixture;
+
+// How often the month picture's control was handed a bitmap while the test
+// watched it.
+WNDPROC pictureProc = nullptr;
+int picturesHanded = 0;
+
+LRESULT CALLBACK watchPicture(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == STM_SETIMAGE)
+        ++picturesHanded;
+    return CallWindowProcW(pictureProc, control, message, wParam, lParam);
+}
+
+// What a control shows on the screen, read back from its window.
+Pixels shownBy(HWND control)
+{
+    RECT client;
+    GetClientRect(control, &client);
+    WindowDC screen(control);
+    OwnedBitmap bitmap(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    {
+        MemoryDC dc(screen);
+        SelectGuard selected(dc, bitmap);
+        BitBlt(dc, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    }
+    return Pixels(bitmap);
+}
 
 } // namespace
 
@@ -120,6 +150,59 @@ TEST_F(MainWindowTest, ReturnMovesBetweenGridAndList)
     EXPECT_EQ(GetFocus(), mainWindow);
     EXPECT_EQ(SendMessageW(dayList, LB_GETCURSEL, 0, 0), LB_ERR);
     EXPECT_TRUE(greyed(IDM_EDIT));
+}
+
+// The window paints into whatever DC it is given: WM_PRINTCLIENT draws the
+// base colour and the displayed month's heading as WM_PAINT does (the
+// children paint themselves). Its painting hands the picture's control
+// nothing: the control keeps the month picture, and the screen shows each
+// change of it.
+TEST_F(MainWindowTest, TheWindowPaintsIntoAnyDCAndTheControlShowsThePicture)
+{
+    ASSERT_TRUE(start());
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    const COLORREF unpainted = RGB(1, 2, 3);
+    OwnedBitmap bitmap(CreateCompatibleBitmap(WindowDC(nullptr), client.right, client.bottom));
+    {
+        MemoryDC dc(nullptr);
+        SelectGuard selected(dc, bitmap);
+        OwnedBrush fill(CreateSolidBrush(unpainted));
+        FillRect(dc, &client, fill.get());
+        SendMessageW(mainWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+    }
+    const Pixels painted(bitmap);
+    const int headingBottom = scaleY(20);
+    EXPECT_EQ(painted.count(client, unpainted), 0);
+    EXPECT_GT(painted.countOther({scaleX(40), 0, client.right - scaleX(40), headingBottom}, Settings.BaseBg), 0)
+        << "the heading";
+    EXPECT_EQ(painted.countOther({0, headingBottom, client.right, client.bottom}, Settings.BaseBg), 0);
+
+    HWND picture = GetDlgItem(mainWindow, IDC_MONTH_PICTURE);
+    picturesHanded = 0;
+    pictureProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(picture, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchPicture)));
+    const struct {
+        const char* name;
+        void (*act)();
+    } changes[] = {
+        {"a day on", [] { key(VK_RIGHT); }},
+        {"the next month", [] { command(IDC_NEXT_MONTH); }},
+        {"today", [] { command(IDM_JUMP_TODAY); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.act();
+        pump();
+        const Pixels month(monthImage), shown = shownBy(picture);
+        ASSERT_EQ(shown.width(), month.width());
+        ASSERT_EQ(shown.height(), month.height());
+        EXPECT_EQ(month.differencesInside(shown, {0, 0, month.width(), month.height()}), 0);
+    }
+    RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    SetWindowLongPtrW(picture, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pictureProc));
+    EXPECT_EQ(picturesHanded, 0);
+    EXPECT_EQ(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(monthImage));
 }
 
 TEST_F(MainWindowTest, LayoutFollowsTheScreenShape)

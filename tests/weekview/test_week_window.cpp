@@ -174,7 +174,7 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        jumpToDate(weekWindow, dateOf(step.year, step.month, step.day), true);
+        jumpToDate(weekWindow, dateOf(step.year, step.month, step.day));
         if (step.key)
             weekKey(step.key);
         else if (step.button)
@@ -199,13 +199,13 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     }
 
     // A week without appointments has only the empty row.
-    jumpToDate(weekWindow, dateOf(2009, 4, 14), true);
+    jumpToDate(weekWindow, dateOf(2009, 4, 14));
     weekKey(VK_SPACE);
     EXPECT_EQ(rows(), (std::vector<std::wstring>{L""}));
 
     // Back to the month view on the day reached, in another month, with its
     // cursor frame there and nowhere else, and the day list of that day.
-    jumpToDate(weekWindow, dateOf(2009, 4, 1), true);
+    jumpToDate(weekWindow, dateOf(2009, 4, 1));
     weekTap(5);
     weekCommand(IDM_VIEW_SWITCH);
     pump();
@@ -300,9 +300,9 @@ TEST_F(WeekWindowTest, TheListFollowsTheWeekFromItsFirstRowWithNothingSelected)
         if (step.key) {
             weekKey(step.key);
         } else {
-            // A jump leaves the week's pictures to the window: a key that
-            // moves nothing makes them again.
-            jumpToDate(weekWindow, dateOf(2009, 3, step.day), true);
+            // A jump, then a key that moves nothing and makes the week's
+            // pictures again.
+            jumpToDate(weekWindow, dateOf(2009, 3, step.day));
             weekKey(VK_SPACE);
         }
         EXPECT_EQ(shown(), step.reached);
@@ -337,4 +337,40 @@ TEST_F(WeekWindowTest, SettingsTakeEffectInTheWeekAtOnce)
     EXPECT_EQ(monthGrid.cells[0].weekday, 1);
     EXPECT_EQ(shown(), "2009-03-18");
     EXPECT_EQ(Settings.FirstDayWeek, 1);
+    // The sheet made the pictures again: the week's strip shows the new one,
+    // and the month's picture does once the month view is back.
+    EXPECT_EQ(SendDlgItemMessageW(weekWindow, IDC_WEEK_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0),
+              reinterpret_cast<LRESULT>(weekStripImage));
+    weekCommand(IDM_VIEW_SWITCH);
+    EXPECT_EQ(SendDlgItemMessageW(mainWindow, IDC_MONTH_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0),
+              reinterpret_cast<LRESULT>(monthImage));
+}
+
+// The week's menus are greyed as the month's are. "ペースト" follows the
+// clipboard, across the two views too: a copy made in the week is offered in
+// the month view when it is back, and in the week opened again. The edit
+// commands follow the focus into the week's list, by a tap on a row as well.
+TEST_F(WeekWindowTest, TheMenusFollowTheClipboardAndTheFocusAsInTheMonth)
+{
+    startInMarch();
+    command(IDM_VIEW_SWITCH);
+    ASSERT_TRUE(weekWindow);
+    expectPasteToFollowTheClipboard(weekWindow, weekMenuBar, GetDlgItem(weekWindow, IDC_WEEK_LIST));
+    weekCommand(IDM_VIEW_SWITCH);
+    ASSERT_TRUE(IsWindowVisible(mainWindow));
+    EXPECT_FALSE(greyed(IDM_PASTE)) << "in the month view";
+    command(IDM_VIEW_SWITCH);
+    ASSERT_TRUE(weekWindow);
+    EXPECT_FALSE(greyedIn(weekMenuBar, IDM_PASTE)) << "in the week opened again";
+
+    HWND list = GetDlgItem(weekWindow, IDC_WEEK_LIST);
+    const int rowHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    answerNextGesture(0);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, rowHeight / 2));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(10, rowHeight / 2));
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_FALSE(greyedIn(weekMenuBar, IDM_COPY)) << "after a tap on a row";
+    weekTap(4);
+    EXPECT_NE(GetFocus(), list);
+    EXPECT_TRUE(greyedIn(weekMenuBar, IDM_COPY)) << "after a tap on the week";
 }
