@@ -415,11 +415,11 @@ bool onCommand(CalendarWindow& calendar, UINT command)
     }
     const int oldCell = monthGrid.cursor;
     if (static_cast<int>(command) == calendar.view.controls.previousButton) {
-        showMove(calendar, oldCell, previousMonth(oldCell, ModeButton));
+        showMove(calendar, oldCell, previousMonth(oldCell, MonthChangeMode::button));
         return true;
     }
     if (static_cast<int>(command) == calendar.view.controls.nextButton) {
-        showMove(calendar, oldCell, nextMonth(oldCell, ModeButton));
+        showMove(calendar, oldCell, nextMonth(oldCell, MonthChangeMode::button));
         return true;
     }
     switch (command) {

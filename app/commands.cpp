@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "app/recurring_delete_dialog.h"
+#include "platform/shell/message_boxes.h"
 #include "calendar/appointment.h"
 #include "platform/shell/aygshell.h"
 #include "res/resource.h"
@@ -27,7 +28,7 @@ void enable(HMENU menu, UINT command, bool enabled)
 
 void complain(HWND owner, const wchar_t* text)
 {
-    MessageBoxW(owner, text, L"エラー", MB_OK);
+    showError(owner, text);
 }
 
 void complainOf(HWND owner, int failure)

@@ -1,6 +1,7 @@
 #include "app/jump_dialog.h"
 
 #include "base/clock.h"
+#include "platform/shell/message_boxes.h"
 #include "base/japanese_eras.h"
 #include "calendar/dates.h"
 #include "res/resource.h"
@@ -32,7 +33,7 @@ void onJump(HWND dialog)
     // A month and day alone are this year's.
     const TypedDate typed = readTypedDate(text, localNow().wYear);
     if (!typed.refusal.empty()) {
-        MessageBoxW(dialog, typed.refusal.c_str(), L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        showError(dialog, typed.refusal.c_str());
         SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_JUMP_TEXT)), TRUE);
         return;
     }
@@ -40,7 +41,7 @@ void onJump(HWND dialog)
     EndDialog(dialog, IDOK);
 }
 
-INT_PTR CALLBACK jumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR onJumpDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: {
@@ -63,6 +64,17 @@ INT_PTR CALLBACK jumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     }
     return FALSE;
+}
+
+INT_PTR CALLBACK jumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return onJumpDialogMessage(dialog, message, wParam, lParam);
+    } catch (...) {
+        // Nothing may unwind through the dialog manager: what the message
+        // could not finish (memory ran out) is left undone.
+        return FALSE;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // sources and today's month, the message loop, and the shutdown order.
 
 #include "app/startup.h"
+#include "platform/shell/message_boxes.h"
 
 #include "app/calendar_window.h"
 #include "app/main_window.h"
@@ -47,7 +48,7 @@ void showStartFailure(HINSTANCE instance, int failure)
 {
     wchar_t message[stringCapacity];
     LoadStringW(instance, static_cast<UINT>(failure), message, stringCapacity);
-    MessageBoxW(mainWindow, message, L"エラー", MB_OK);
+    showError(mainWindow, message);
 }
 
 } // namespace

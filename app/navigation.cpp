@@ -85,9 +85,9 @@ bool changeMonth(int oldCell, MonthChangeMode mode, int step)
     buildMonth(dateAt(year, month, 1));
 
     int p = monthGrid.cursor;
-    if (mode == ModeKeyStep)
+    if (mode == MonthChangeMode::keyStep)
         p = step < 0 ? cursorAfterStepBack(p) : cursorAfterStepOn(p);
-    else if (mode == ModeWeekKeyStep)
+    else if (mode == MonthChangeMode::weekKeyStep)
         p = cellOfDay(step < 0 ? 0 : 1);
     else
         p = cellOfDay(day);
@@ -113,9 +113,9 @@ bool followKeyStep(int oldCell)
     if (cursor == oldCell)
         return false;
     if (cursor < 0 || isKind(cursor, CellLeading))
-        return previousMonth(oldCell, ModeKeyStep);
+        return previousMonth(oldCell, MonthChangeMode::keyStep);
     if (cursor > 41 || isKind(cursor, CellTrailing))
-        return nextMonth(oldCell, ModeKeyStep);
+        return nextMonth(oldCell, MonthChangeMode::keyStep);
     return false;
 }
 

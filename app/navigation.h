@@ -6,10 +6,10 @@
 #include <windows.h>
 
 // How a month change places the cursor.
-enum MonthChangeMode {
-    ModeKeyStep = 0,       // continue the key step into the new month
-    ModeButton = 1,        // same day number, or the month's last day
-    ModeWeekKeyStep = 3,   // the week's key steps: last day going back, the 1st going on
+enum class MonthChangeMode {
+    keyStep,      // continue the key step into the new month
+    button,       // same day number, or the month's last day
+    weekKeyStep,  // the week's key steps: last day going back, the 1st going on
 };
 
 // Shows the month before or after the displayed one, the cursor placed as

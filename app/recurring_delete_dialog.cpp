@@ -6,7 +6,7 @@ namespace {
 
 // "今回のみ" is the default button and has the focus, so that Return (or
 // the key that presses the focused button) deletes only this occurrence.
-INT_PTR CALLBACK recurringDeleteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR onRecurringDeleteMessage(HWND dialog, UINT message, WPARAM wParam)
 {
     if (message == WM_INITDIALOG) {
         SetFocus(GetDlgItem(dialog, IDC_DELETE_THIS_ONLY));
@@ -19,6 +19,16 @@ INT_PTR CALLBACK recurringDeleteDialogProc(HWND dialog, UINT message, WPARAM wPa
         return FALSE;
     EndDialog(dialog, button);
     return TRUE;
+}
+
+INT_PTR CALLBACK recurringDeleteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    try {
+        return onRecurringDeleteMessage(dialog, message, wParam);
+    } catch (...) {
+        // Nothing may unwind through the dialog manager.
+        return FALSE;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/sync_runner.h"
 
 #include "app/bulk_deletion_dialog.h"
+#include "platform/shell/message_boxes.h"
 #include "platform/pim/store.h"
 #include "platform/pim_volume.h"
 #include "res/resource.h"
@@ -268,9 +269,9 @@ void finishSync(bool quiet)
     EnumThreadWindows(GetCurrentThreadId(), tellWindow, 0);
     HWND owner = visibleOwner();
     if (job->outOfMemory)
-        MessageBoxW(owner, outOfMemoryMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        showError(owner, outOfMemoryMessage);
     else if (!job->outcome.ok() && job->outcome.failure != dav::SyncFailure::cancelled)
-        MessageBoxW(owner, dav::syncFailureText(job->outcome).c_str(), L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        showError(owner, dav::syncFailureText(job->outcome).c_str());
 }
 
 // The sync's question, asked over the window the sync was asked for.
@@ -385,7 +386,7 @@ void syncFromMenu(HWND owner)
         MessageBoxW(owner, noPasswordMessage, L"同期", MB_OK | MB_ICONINFORMATION);
         return;
     case SyncStart::notStarted:
-        MessageBoxW(owner, notStartedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        showError(owner, notStartedMessage);
         return;
     }
 }

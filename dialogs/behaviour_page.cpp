@@ -1,6 +1,7 @@
 #include "dialogs/behaviour_page.h"
 
 #include "dialogs/sheet_state.h"
+#include "platform/shell/message_boxes.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -66,7 +67,7 @@ LRESULT apply(HWND page, SettingsRecord& working)
     std::optional<BYTE> start = typedHour(page, IDC_BAR_START);
     std::optional<BYTE> end = typedHour(page, IDC_BAR_END);
     if (!start || !end || *start >= *end) {
-        MessageBoxW(GetParent(page), hoursMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        showError(GetParent(page), hoursMessage);
         SetFocus(GetDlgItem(page, start && !end ? IDC_BAR_END : IDC_BAR_START));
         return PSNRET_INVALID;
     }

@@ -21,23 +21,23 @@ struct ColourRow {
 const int rowCount = 7;
 
 const ColourRow backgroundRows[rowCount] = {
-    {IDC_CHANGE_BASE_BG, &SettingsRecord::BaseBg, 1047},
-    {IDC_CHANGE_WEEK_BG_TOP, &SettingsRecord::WeekBgTop, 1048},
-    {IDC_CHANGE_WEEK_BG_BTM, &SettingsRecord::WeekBgBtm, 1049},
-    {IDC_CHANGE_DAY_BG_TOP, &SettingsRecord::DayBgTop, 1050},
-    {IDC_CHANGE_DAY_BG_BTM, &SettingsRecord::DayBgBtm, 1051},
-    {IDC_CHANGE_TODAY_BG_TOP, &SettingsRecord::TodayBgTop, 1052},
-    {IDC_CHANGE_TODAY_BG_BTM, &SettingsRecord::TodayBgBtm, 1053},
+    {IDC_CHANGE_BASE_BG, &SettingsRecord::BaseBg, IDC_BASE_BG_SWATCH},
+    {IDC_CHANGE_WEEK_BG_TOP, &SettingsRecord::WeekBgTop, IDC_WEEK_BG_TOP_SWATCH},
+    {IDC_CHANGE_WEEK_BG_BTM, &SettingsRecord::WeekBgBtm, IDC_WEEK_BG_BTM_SWATCH},
+    {IDC_CHANGE_DAY_BG_TOP, &SettingsRecord::DayBgTop, IDC_DAY_BG_TOP_SWATCH},
+    {IDC_CHANGE_DAY_BG_BTM, &SettingsRecord::DayBgBtm, IDC_DAY_BG_BTM_SWATCH},
+    {IDC_CHANGE_TODAY_BG_TOP, &SettingsRecord::TodayBgTop, IDC_TODAY_BG_TOP_SWATCH},
+    {IDC_CHANGE_TODAY_BG_BTM, &SettingsRecord::TodayBgBtm, IDC_TODAY_BG_BTM_SWATCH},
 };
 
 const ColourRow textRows[rowCount] = {
-    {IDC_CHANGE_WEEKDAY_FG, &SettingsRecord::WeekDayFg, 1054},
-    {IDC_CHANGE_SATURDAY_FG, &SettingsRecord::SatdayFg, 1055},
-    {IDC_CHANGE_SUNDAY_FG, &SettingsRecord::SundayFg, 1056},
-    {IDC_CHANGE_HOLIDAY_FG, &SettingsRecord::HolidayFg, 1057},
-    {IDC_CHANGE_DAY_INFO_FG, &SettingsRecord::DayInfFg, 1058},
-    {IDC_CHANGE_CURSOR, &SettingsRecord::Cursor, 1059},
-    {IDC_CHANGE_HEADING_FG, &SettingsRecord::YMHeadFg, 1062},
+    {IDC_CHANGE_WEEKDAY_FG, &SettingsRecord::WeekDayFg, IDC_WEEKDAY_FG_SWATCH},
+    {IDC_CHANGE_SATURDAY_FG, &SettingsRecord::SatdayFg, IDC_SATURDAY_FG_SWATCH},
+    {IDC_CHANGE_SUNDAY_FG, &SettingsRecord::SundayFg, IDC_SUNDAY_FG_SWATCH},
+    {IDC_CHANGE_HOLIDAY_FG, &SettingsRecord::HolidayFg, IDC_HOLIDAY_FG_SWATCH},
+    {IDC_CHANGE_DAY_INFO_FG, &SettingsRecord::DayInfFg, IDC_DAY_INFO_FG_SWATCH},
+    {IDC_CHANGE_CURSOR, &SettingsRecord::Cursor, IDC_CURSOR_SWATCH},
+    {IDC_CHANGE_HEADING_FG, &SettingsRecord::YMHeadFg, IDC_HEADING_FG_SWATCH},
 };
 
 void drawSwatches(SheetState& state, const ColourRow* rows)

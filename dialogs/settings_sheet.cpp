@@ -1,6 +1,7 @@
 #include "dialogs/settings_sheet.h"
 
 #include "dialogs/behaviour_page.h"
+#include "platform/shell/message_boxes.h"
 #include "dialogs/category_page.h"
 #include "dialogs/colour_pages.h"
 #include "dialogs/sheet_state.h"
@@ -140,9 +141,9 @@ void openSettingsSheet(HWND parent, HINSTANCE instance)
             const bool settingsWritten = saveSettings();
             buildBackgrounds(parent);
             if (!coloursWritten || !settingsWritten)
-                MessageBoxW(parent, saveFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+                showError(parent, saveFailedMessage);
             if (!accountStored)
-                MessageBoxW(parent, passwordFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+                showError(parent, passwordFailedMessage);
         }
     }
     if (sheetMenu)

@@ -1,6 +1,7 @@
 #include "dialogs/sync_page.h"
 
 #include "dialogs/sheet_state.h"
+#include "platform/shell/message_boxes.h"
 #include "platform/pim_volume.h"
 #include "res/resource.h"
 #include "settings/account_password.h"
@@ -85,13 +86,12 @@ bool takeFields(HWND page, SheetState& state)
     const std::wstring url = trimmed(fieldText(page, IDC_SYNC_URL));
     const std::wstring user = trimmed(fieldText(page, IDC_SYNC_USER));
     if (!url.empty() && (!startsWithScheme(url) || addressNamesUser(url))) {
-        MessageBoxW(GetParent(page), addressNamesUser(url) ? userInUrlMessage : urlMessage, L"エラー",
-                    MB_OK | MB_ICONEXCLAMATION);
+        showError(GetParent(page), addressNamesUser(url) ? userInUrlMessage : urlMessage);
         SetFocus(GetDlgItem(page, IDC_SYNC_URL));
         return false;
     }
     if (!accountTextValid(url) || !accountTextValid(user)) {
-        MessageBoxW(GetParent(page), textMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        showError(GetParent(page), textMessage);
         SetFocus(GetDlgItem(page, accountTextValid(url) ? IDC_SYNC_USER : IDC_SYNC_URL));
         return false;
     }
@@ -120,12 +120,12 @@ void syncNow(HWND page, SheetState& state)
         return;
     const bool changed = accountChanged(state);
     if (!commitAccount(state)) {
-        MessageBoxW(GetParent(page), accountFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        showError(GetParent(page), accountFailedMessage);
         return;
     }
     showKeptPassword(page);
     if (changed && !saveSettings())
-        MessageBoxW(GetParent(page), settingsFailedMessage, L"エラー", MB_OK | MB_ICONEXCLAMATION);
+        showError(GetParent(page), settingsFailedMessage);
     if (syncNowHandler)
         syncNowHandler(GetParent(page));
 }

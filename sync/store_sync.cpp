@@ -1,5 +1,6 @@
 #include "sync/store_sync.h"
 
+#include "base/check.h"
 #include "base/files.h"
 #include "base/utf8.h"
 #include "platform/pim/calendar_file.h"
@@ -419,7 +420,17 @@ void StoreSync::decide(const std::string& uid)
     if (facts.there == UidFacts::gone)
         next_.erase(uid);
 
-    switch (decideUid(facts)) {
+    // The rules name only what the facts hold: a version they act on is there.
+    const UidAction action = decideUid(facts);
+    const bool needsLocal = action == UidAction::keepState || action == UidAction::pushChange ||
+                            action == UidAction::pushNew || action == UidAction::conflict;
+    const bool needsServer = action == UidAction::keepState || action == UidAction::takeTheirs ||
+                             action == UidAction::conflict;
+    MIROVEL_CHECK(!needsLocal || l != local_.end());
+    MIROVEL_CHECK(!needsServer || s != server_.end());
+    MIROVEL_CHECK(action != UidAction::pushChange || facts.synced);
+    MIROVEL_CHECK(action != UidAction::deleteThere || s != server_.end() || facts.synced);
+    switch (action) {
     case UidAction::none:
     case UidAction::forgetState:
         return;
@@ -703,6 +714,7 @@ std::optional<Push> StoreSync::changedThere(const Push& push, const Version& the
         next_[push.uid] = {push.uid, there.href, there.etag, push.hash};
         return std::nullopt;
     case RefusalAction::conflict:
+        MIROVEL_CHECK(l != local_.end());
         conflict(push.uid, l->second, there);
         return std::nullopt;
     case RefusalAction::none:

@@ -208,9 +208,9 @@ bool followWeekKeyStep(int oldCell)
     if (cursor == oldCell)
         return false;
     if (cursor < 0)
-        return previousMonth(oldCell, ModeWeekKeyStep);
+        return previousMonth(oldCell, MonthChangeMode::weekKeyStep);
     if (cursor >= cellCount)
-        return nextMonth(oldCell, ModeWeekKeyStep);
+        return nextMonth(oldCell, MonthChangeMode::weekKeyStep);
     if (monthGrid.cells[cursor].kind == CellInMonth)
         return false;
     const int inMonth = firstInMonthCell(cursor / 7);
@@ -219,8 +219,8 @@ bool followWeekKeyStep(int oldCell)
         return false;
     }
     if (monthGrid.cells[cursor].kind == CellLeading)
-        return previousMonth(oldCell, ModeWeekKeyStep);
-    return nextMonth(oldCell, ModeWeekKeyStep);
+        return previousMonth(oldCell, MonthChangeMode::weekKeyStep);
+    return nextMonth(oldCell, MonthChangeMode::weekKeyStep);
 }
 
 const Appointment* weekRowAppointment(LPARAM itemData)

@@ -111,3 +111,8 @@ bool fitMessageBox(HWND dialog, const RECT& screen, RECT& frame)
     frame.bottom += grow;
     return true;
 }
+
+void showError(HWND owner, const wchar_t* text)
+{
+    MessageBoxW(owner, text, errorCaption, MB_OK | MB_ICONEXCLAMATION);
+}

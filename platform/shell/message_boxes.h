@@ -12,3 +12,10 @@
 // frame as it is about to be shown) gets the new size. False, changing
 // nothing, for any other dialog or one that fits.
 bool fitMessageBox(HWND dialog, const RECT& screen, RECT& frame);
+
+// The caption of the program's error boxes.
+inline constexpr wchar_t errorCaption[] = L"エラー";
+
+// An error box over `owner`: the text, the caption エラー, the exclamation
+// mark and OK. Returns when the person has read it.
+void showError(HWND owner, const wchar_t* text);

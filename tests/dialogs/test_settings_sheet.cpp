@@ -329,7 +329,7 @@ TEST_F(SettingsSheetTest, CancelDropsEveryEditAndTheNextOpeningShowsTheStoredVal
                     SetDlgItemTextW(page, IDC_BAR_START, L"6");
                 }),
          pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(1, 2, 3)), closed(pickerTitle),
-         onPage(backgroundPage, [](HWND page) { EXPECT_EQ(swatchColour(page, 1047), RGB(1, 2, 3)); }),
+         onPage(backgroundPage, [](HWND page) { EXPECT_EQ(swatchColour(page, IDC_BASE_BG_SWATCH), RGB(1, 2, 3)); }),
          pressChange(categoryPage, IDC_CHANGE_DEFAULT_COLOUR), pickRgb(RGB(4, 5, 6)), closed(pickerTitle),
          pressCancel()});
     EXPECT_EQ(Settings, before);
@@ -340,7 +340,7 @@ TEST_F(SettingsSheetTest, CancelDropsEveryEditAndTheNextOpeningShowsTheStoredVal
              HWND page = pageOf(sheet, behaviourPage);
              EXPECT_EQ(SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_GETCURSEL, 0, 0), 0);
              EXPECT_EQ(GetDlgItemInt(page, IDC_BAR_START, nullptr, FALSE), 8u);
-             EXPECT_EQ(swatchColour(showPage(sheet, backgroundPage), 1047), Settings.BaseBg);
+             EXPECT_EQ(swatchColour(showPage(sheet, backgroundPage), IDC_BASE_BG_SWATCH), Settings.BaseBg);
              EXPECT_EQ(swatchColour(showPage(sheet, categoryPage), IDC_DEFAULT_COLOUR_SWATCH), Settings.YoteiDefFg);
          }),
          pressCancel()});
@@ -357,7 +357,7 @@ TEST_F(SettingsSheetTest, AColourPickedAndConfirmedIsStoredOnOk)
              EXPECT_EQ(tapTab(sheet, backgroundPage), pageOf(sheet, backgroundPage));
              EXPECT_EQ(tapTab(sheet, behaviourPage), pageOf(sheet, behaviourPage));
          }),
-         onPage(textColourPage, [cursor](HWND page) { EXPECT_EQ(swatchColour(page, 1059), cursor); }),
+         onPage(textColourPage, [cursor](HWND page) { EXPECT_EQ(swatchColour(page, IDC_CURSOR_SWATCH), cursor); }),
          pressOk()});
     EXPECT_EQ(Settings.BaseBg, RGB(200, 100, 50));
     EXPECT_EQ(Settings.Cursor, cursor);
@@ -514,7 +514,7 @@ TEST_F(SettingsSheetTest, ColourPagesScrollWhenTheyDoNotFit)
                             SendMessageW(page, WM_VSCROLL, SB_BOTTOM, 0);
                         }
                         EXPECT_TRUE(buttonInView(page, IDC_CHANGE_TODAY_BG_BTM));
-                        EXPECT_EQ(swatchColour(page, 1053), Settings.TodayBgBtm) << "the swatch moved with its row";
+                        EXPECT_EQ(swatchColour(page, IDC_TODAY_BG_BTM_SWATCH), Settings.TodayBgBtm) << "the swatch moved with its row";
                     }),
              pressCancel()});
     }
