@@ -26,13 +26,9 @@ INT_PTR CALLBACK bulkDeletionDialogProc(HWND dialog, UINT message, WPARAM wParam
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
             case IDC_SYNC_DELETE:
-            case IDC_SYNC_KEEP:
-                EndDialog(dialog, LOWORD(wParam));
-                return TRUE;
+            case IDC_SYNC_KEEP: EndDialog(dialog, LOWORD(wParam)); return TRUE;
             case IDOK:
-            case IDCANCEL:
-                EndDialog(dialog, IDC_SYNC_KEEP);
-                return TRUE;
+            case IDCANCEL: EndDialog(dialog, IDC_SYNC_KEEP); return TRUE;
             }
             return FALSE;
         }
@@ -43,7 +39,7 @@ INT_PTR CALLBACK bulkDeletionDialogProc(HWND dialog, UINT message, WPARAM wParam
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 bool askBulkDeletion(HWND owner, const dav::BulkDeletion& deletion)
 {

@@ -208,10 +208,10 @@ void createChildren(CalendarWindow& calendar)
     child(L"Button", WS_BORDER | BS_OWNERDRAW, controls.previousButton, buttonPlace(true, client.right));
     child(L"Button", WS_BORDER | BS_OWNERDRAW, controls.nextButton, buttonPlace(false, client.right));
     calendar.picture = child(L"Static", SS_BITMAP, controls.picture, client);
-    calendar.list = child(L"Listbox",
-                          WS_BORDER | WS_VSCROLL | LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
-                              LBS_NOINTEGRALHEIGHT,
-                          controls.list, client);
+    calendar.list =
+        child(L"Listbox",
+              WS_BORDER | WS_VSCROLL | LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+              controls.list, client);
     SetWindowLongPtrW(calendar.list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&calendar));
     calendar.listSavedProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(calendar.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(calendarListProc)));
@@ -357,8 +357,7 @@ void onLButtonDown(CalendarWindow& calendar, int x, int y)
         POINT point = {x, y};
         SHRGINFO gesture = {sizeof gesture, calendar.window, point, SHRG_RETURNCMD};
         if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU)
-            trackMenuAt(calendar.window, hit.place == CalendarHit::day ? IDR_DAY_POPUP : IDR_APPOINTMENT_POPUP,
-                        point);
+            trackMenuAt(calendar.window, hit.place == CalendarHit::day ? IDR_DAY_POPUP : IDR_APPOINTMENT_POPUP, point);
     }
 }
 
@@ -410,8 +409,7 @@ bool onCommand(CalendarWindow& calendar, UINT command)
         refreshFromStore(calendar);
         repaint(calendar);
         return true;
-    case AppointmentCommand::notOne:
-        break;
+    case AppointmentCommand::notOne: break;
     }
     const int oldCell = monthGrid.cursor;
     if (static_cast<int>(command) == calendar.view.controls.previousButton) {
@@ -427,24 +425,12 @@ bool onCommand(CalendarWindow& calendar, UINT command)
         goToToday();
         showMove(calendar, oldCell, true);
         return true;
-    case IDM_JUMP_PREV_YEAR:
-        showMove(calendar, oldCell, previousYear());
-        return true;
-    case IDM_JUMP_NEXT_YEAR:
-        showMove(calendar, oldCell, nextYear());
-        return true;
-    case IDM_JUMP_DATE:
-        jumpToChosenDate(calendar);
-        return true;
-    case IDM_SETTINGS:
-        openSettings(calendar);
-        return true;
-    case IDM_SYNC:
-        syncFromMenu(window);
-        return true;
-    case IDM_EXIT:
-        SendMessageW(window, WM_CLOSE, 0, 0);
-        return true;
+    case IDM_JUMP_PREV_YEAR: showMove(calendar, oldCell, previousYear()); return true;
+    case IDM_JUMP_NEXT_YEAR: showMove(calendar, oldCell, nextYear()); return true;
+    case IDM_JUMP_DATE: jumpToChosenDate(calendar); return true;
+    case IDM_SETTINGS: openSettings(calendar); return true;
+    case IDM_SYNC: syncFromMenu(window); return true;
+    case IDM_EXIT: SendMessageW(window, WM_CLOSE, 0, 0); return true;
     }
     return false;
 }
@@ -461,46 +447,25 @@ LRESULT dispatchCalendarMessage(CalendarWindow& calendar, HWND window, UINT mess
         return 0;
     }
     switch (message) {
-    case WM_CREATE:
-        onCreate(calendar, window);
-        return 0;
-    case WM_DESTROY:
-        onDestroy(calendar);
-        return 0;
-    case WM_ACTIVATE:
-        SHHandleWMActivate(window, wParam, lParam, &calendar.activateInfo, 0);
-        return 0;
-    case WM_SETTINGCHANGE:
-        SHHandleWMSettingChange(window, wParam, lParam, &calendar.activateInfo);
-        return 0;
+    case WM_CREATE: onCreate(calendar, window); return 0;
+    case WM_DESTROY: onDestroy(calendar); return 0;
+    case WM_ACTIVATE: SHHandleWMActivate(window, wParam, lParam, &calendar.activateInfo, 0); return 0;
+    case WM_SETTINGCHANGE: SHHandleWMSettingChange(window, wParam, lParam, &calendar.activateInfo); return 0;
     case WM_SHOWWINDOW:
         if (wParam)
             onShown(calendar);
         break;
-    case WM_PAINT:
-        onPaint(window);
-        return 0;
-    case WM_PRINTCLIENT:
-        paintHeading(window, reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_SIZE:
-        placeChildren(calendar, LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_DRAWITEM:
-        onDrawItem(calendar, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return 0;
+    case WM_PAINT: onPaint(window); return 0;
+    case WM_PRINTCLIENT: paintHeading(window, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_SIZE: placeChildren(calendar, LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_DRAWITEM: onDrawItem(calendar, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return 0;
     case WM_INITMENUPOPUP:
         updateUndoCommands(reinterpret_cast<HMENU>(wParam));
         updateSyncCommand(reinterpret_cast<HMENU>(wParam));
         return 0;
-    case WM_KEYDOWN:
-        onKeyDown(calendar, static_cast<UINT>(wParam));
-        return 0;
-    case WM_VKEYTOITEM:
-        return onVKeyToItem(calendar, LOWORD(wParam), HIWORD(wParam));
-    case WM_LBUTTONDOWN:
-        onLButtonDown(calendar, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
+    case WM_KEYDOWN: onKeyDown(calendar, static_cast<UINT>(wParam)); return 0;
+    case WM_VKEYTOITEM: return onVKeyToItem(calendar, LOWORD(wParam), HIWORD(wParam));
+    case WM_LBUTTONDOWN: onLButtonDown(calendar, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_COMMAND:
         if (static_cast<int>(LOWORD(wParam)) == calendar.view.controls.list &&
             reinterpret_cast<HWND>(lParam) == calendar.list) {
@@ -524,9 +489,7 @@ LRESULT dispatchListMessage(CalendarWindow& calendar, HWND list, UINT message, W
         case IDM_POP_COPY:
         case IDM_POP_CUT:
         case IDM_POP_EDIT:
-        case IDM_POP_DELETE:
-            SendMessageW(calendar.window, WM_COMMAND, wParam, lParam);
-            break;
+        case IDM_POP_DELETE: SendMessageW(calendar.window, WM_COMMAND, wParam, lParam); break;
         }
         return CallWindowProcW(calendar.listSavedProc, list, message, wParam, lParam);
     case WM_LBUTTONDOWN: {
@@ -555,7 +518,7 @@ LRESULT CALLBACK calendarListProc(HWND list, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-} // namespace
+}  // namespace
 
 LRESULT calendarWindowProc(CalendarWindow& calendar, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

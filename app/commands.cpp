@@ -1,9 +1,9 @@
 #include "app/commands.h"
 
 #include "app/recurring_delete_dialog.h"
-#include "platform/shell/message_boxes.h"
 #include "calendar/appointment.h"
 #include "platform/shell/aygshell.h"
+#include "platform/shell/message_boxes.h"
 #include "res/resource.h"
 #include "store/appointment_ops.h"
 #include "store/poom_session.h"
@@ -51,7 +51,7 @@ const Appointment* selectedAppointment(HWND list, RowAppointment rowAppointment)
     return rowAppointment(data);
 }
 
-} // namespace
+}  // namespace
 
 void setEditCommandsEnabled(HWND menuBar, bool enabled)
 {
@@ -130,38 +130,23 @@ void pasteOrComplain(HWND owner)
 AppointmentCommand runAppointmentCommand(HWND owner, HWND list, RowAppointment rowAppointment, UINT command)
 {
     switch (command) {
-    case IDM_UNDO:
-        complainOf(owner, undoLastChange());
-        return AppointmentCommand::storeChanged;
-    case IDM_REDO:
-        complainOf(owner, redoLastChange());
-        return AppointmentCommand::storeChanged;
+    case IDM_UNDO: complainOf(owner, undoLastChange()); return AppointmentCommand::storeChanged;
+    case IDM_REDO: complainOf(owner, redoLastChange()); return AppointmentCommand::storeChanged;
     case IDM_COPY:
-    case IDM_POP_COPY:
-        copySelected(owner, list, rowAppointment);
-        return AppointmentCommand::clipboardChanged;
+    case IDM_POP_COPY: copySelected(owner, list, rowAppointment); return AppointmentCommand::clipboardChanged;
     case IDM_CUT:
-    case IDM_POP_CUT:
-        cutSelected(owner, list, rowAppointment);
-        return AppointmentCommand::clipboardChanged;
+    case IDM_POP_CUT: cutSelected(owner, list, rowAppointment); return AppointmentCommand::clipboardChanged;
     case IDM_PASTE:
-    case IDM_POP_PASTE:
-        pasteOrComplain(owner);
-        return AppointmentCommand::storeChanged;
+    case IDM_POP_PASTE: pasteOrComplain(owner); return AppointmentCommand::storeChanged;
     case IDM_NEW:
-    case IDM_POP_NEW:
-        newAppointmentOnCursorDay(owner);
-        return AppointmentCommand::storeChanged;
+    case IDM_POP_NEW: newAppointmentOnCursorDay(owner); return AppointmentCommand::storeChanged;
     case IDM_EDIT:
-    case IDM_POP_EDIT:
-        editSelected(owner, list, rowAppointment);
-        return AppointmentCommand::storeChanged;
+    case IDM_POP_EDIT: editSelected(owner, list, rowAppointment); return AppointmentCommand::storeChanged;
     case IDM_DELETE:
     case IDM_POP_DELETE:
         // Deleting what was cut empties the clipboard.
         deleteSelected(owner, list, rowAppointment);
         return AppointmentCommand::storeChanged;
-    default:
-        return AppointmentCommand::notOne;
+    default: return AppointmentCommand::notOne;
     }
 }

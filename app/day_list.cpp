@@ -56,7 +56,7 @@ std::wstring rowText(const Appointment& a)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 bool isAppointmentRow(HWND list)
 {

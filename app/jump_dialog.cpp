@@ -1,9 +1,9 @@
 #include "app/jump_dialog.h"
 
 #include "base/clock.h"
-#include "platform/shell/message_boxes.h"
 #include "base/japanese_eras.h"
 #include "calendar/dates.h"
+#include "platform/shell/message_boxes.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -54,12 +54,8 @@ INT_PTR onJumpDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDOK:
-            onJump(dialog);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
+        case IDOK: onJump(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         }
         return FALSE;
     }
@@ -77,7 +73,7 @@ INT_PTR CALLBACK jumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR runJumpDialog(HWND owner, SYSTEMTIME& date)
 {

@@ -1,17 +1,16 @@
 // Start-up and shutdown: one instance, settings, the main window, the data
 // sources and today's month, the message loop, and the shutdown order.
 
-#include "app/startup.h"
-#include "platform/shell/message_boxes.h"
-
 #include "app/calendar_window.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "app/sync_runner.h"
 #include "base/clock.h"
-#include "dialogs/sync_page.h"
 #include "calendar/month_grid.h"
+#include "dialogs/sync_page.h"
 #include "platform/appointment_screens/appointment_screens.h"
 #include "platform/shell/aygshell.h"
+#include "platform/shell/message_boxes.h"
 #include "render/backgrounds.h"
 #include "render/image_lists.h"
 #include "render/month_paint.h"
@@ -22,8 +21,9 @@
 #include "store/month_query.h"
 #include "store/poom_session.h"
 
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <new>
 
@@ -51,7 +51,7 @@ void showStartFailure(HINSTANCE instance, int failure)
     showError(mainWindow, message);
 }
 
-} // namespace
+}  // namespace
 
 ATOM registerMainWindowClass(HINSTANCE instance, const wchar_t* className)
 {

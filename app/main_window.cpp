@@ -41,8 +41,8 @@ HBITMAP monthPicture()
 CalendarHit hitTestMonth(HWND window, int x, int y)
 {
     const MonthLayout layout = monthLayout();
-    const int cell = layout.dayCellAt(x - scaleX(layout.picture.left), y - scaleY(layout.picture.top), logPixelsX(),
-                                      logPixelsY());
+    const int cell =
+        layout.dayCellAt(x - scaleX(layout.picture.left), y - scaleY(layout.picture.top), logPixelsX(), logPixelsY());
     if (cell >= 0)
         return {monthGrid.cells[cell].kind == CellInMonth ? CalendarHit::day : CalendarHit::elsewhere, cell};
     RECT client;
@@ -112,12 +112,22 @@ void monthDestroyed()
     PostQuitMessage(0);
 }
 
-} // namespace
+}  // namespace
 
 // The month window's handles and its view's hooks, in CalendarView's order
 // (calendar_window.h says what each is for).
-CalendarWindow monthWindow{mainWindow, mainMenuBar, dayList, {
-    .controls = {IDC_PREV_MONTH, IDC_NEXT_MONTH, IDC_MONTH_PICTURE, IDC_DAY_LIST}, .leftKeyLabel = nullptr,
-    .layout = layoutMonth, .pictureImage = monthPicture, .hitTest = hitTestMonth, .followKeyStep = followKeyStep,
-    .render = renderMonth, .rowAppointment = dayEntryAppointment, .drawListItem = drawDayListItem,
-    .command = monthCommand, .created = monthCreated, .destroyed = monthDestroyed}};
+CalendarWindow monthWindow{mainWindow,
+                           mainMenuBar,
+                           dayList,
+                           {.controls = {IDC_PREV_MONTH, IDC_NEXT_MONTH, IDC_MONTH_PICTURE, IDC_DAY_LIST},
+                            .leftKeyLabel = nullptr,
+                            .layout = layoutMonth,
+                            .pictureImage = monthPicture,
+                            .hitTest = hitTestMonth,
+                            .followKeyStep = followKeyStep,
+                            .render = renderMonth,
+                            .rowAppointment = dayEntryAppointment,
+                            .drawListItem = drawDayListItem,
+                            .command = monthCommand,
+                            .created = monthCreated,
+                            .destroyed = monthDestroyed}};

@@ -95,7 +95,7 @@ bool changeMonth(int oldCell, MonthChangeMode mode, int step)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool previousMonth(int oldCell, MonthChangeMode mode)
 {

@@ -31,7 +31,7 @@ INT_PTR CALLBACK recurringDeleteDialogProc(HWND dialog, UINT message, WPARAM wPa
     }
 }
 
-} // namespace
+}  // namespace
 
 int askRecurringDelete(HWND owner)
 {

@@ -1,9 +1,9 @@
 #include "app/sync_runner.h"
 
 #include "app/bulk_deletion_dialog.h"
-#include "platform/shell/message_boxes.h"
 #include "platform/pim/store.h"
 #include "platform/pim_volume.h"
+#include "platform/shell/message_boxes.h"
 #include "res/resource.h"
 #include "settings/account_password.h"
 #include "settings/category_list.h"
@@ -124,7 +124,9 @@ void runJob(SyncJob& job)
                 PostMessageW(notify, progressMessage, static_cast<WPARAM>(done), static_cast<LPARAM>(total));
             };
             control.cancelled = [&job] { return job.cancel.cancelled(); };
-            control.confirmDeletions = [&job](const dav::BulkDeletion& deletion) { return askOnWindowsThread(job, deletion); };
+            control.confirmDeletions = [&job](const dav::BulkDeletion& deletion) {
+                return askOnWindowsThread(job, deletion);
+            };
             job.outcome = syncFunction(client, job.address, *store, job.stateFile, control);
             store->Logoff();
         }
@@ -202,9 +204,7 @@ INT_PTR CALLBACK progressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         if (LOWORD(wParam) == IDCANCEL)
             cancelFromProgress();
         return TRUE;
-    case WM_CLOSE:
-        cancelFromProgress();
-        return TRUE;
+    case WM_CLOSE: cancelFromProgress(); return TRUE;
     case WM_DESTROY:
         if (syncProgress == dialog)
             syncProgress = nullptr;
@@ -306,12 +306,8 @@ LRESULT CALLBACK runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             syncTotal = static_cast<int>(lParam);
             showProgressNumbers();
             return 0;
-        case endedMessage:
-            finishSync(false);
-            return 0;
-        case questionMessage:
-            answerQuestion(reinterpret_cast<std::shared_ptr<DeletionQuestion>*>(lParam));
-            return 0;
+        case endedMessage: finishSync(false); return 0;
+        case questionMessage: answerQuestion(reinterpret_cast<std::shared_ptr<DeletionQuestion>*>(lParam)); return 0;
         case WM_TIMER:
             if (wParam == progressTimer)
                 showProgressWindow();
@@ -331,11 +327,12 @@ bool makeRunnerWindow()
     windowClass.hInstance = programInstance();
     windowClass.lpszClassName = runnerClass;
     RegisterClassW(&windowClass);  // fails harmlessly when it is registered
-    syncRunnerWindow = CreateWindowExW(0, runnerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, programInstance(), nullptr);
+    syncRunnerWindow =
+        CreateWindowExW(0, runnerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, programInstance(), nullptr);
     return syncRunnerWindow != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 SyncStart startSync(HWND owner)
 {
@@ -377,17 +374,10 @@ void syncFromMenu(HWND owner)
 {
     switch (startSync(owner)) {
     case SyncStart::started:
-    case SyncStart::alreadyRunning:
-        return;
-    case SyncStart::noAccount:
-        MessageBoxW(owner, noAccountMessage, L"同期", MB_OK | MB_ICONINFORMATION);
-        return;
-    case SyncStart::noPassword:
-        MessageBoxW(owner, noPasswordMessage, L"同期", MB_OK | MB_ICONINFORMATION);
-        return;
-    case SyncStart::notStarted:
-        showError(owner, notStartedMessage);
-        return;
+    case SyncStart::alreadyRunning: return;
+    case SyncStart::noAccount: MessageBoxW(owner, noAccountMessage, L"同期", MB_OK | MB_ICONINFORMATION); return;
+    case SyncStart::noPassword: MessageBoxW(owner, noPasswordMessage, L"同期", MB_OK | MB_ICONINFORMATION); return;
+    case SyncStart::notStarted: showError(owner, notStartedMessage); return;
     }
 }
 

@@ -93,7 +93,7 @@ std::wstring decodeIso2022Jp(std::string_view bytes)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string encodeText(std::wstring_view text, unsigned codePage)
 {
@@ -128,7 +128,7 @@ bool representable(std::wstring_view text, unsigned codePage)
     if (text.empty() || codePage == codePageUtf8)
         return true;
     BOOL usedDefault = FALSE;
-    int size = WideCharToMultiByte(codePage, exactOnly, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                   nullptr, &usedDefault);
+    int size = WideCharToMultiByte(codePage, exactOnly, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                   &usedDefault);
     return size > 0 && !usedDefault;
 }

@@ -13,7 +13,7 @@ fs::path withSuffix(const fs::path& file, const char* suffix)
     return named;
 }
 
-} // namespace
+}  // namespace
 
 fs::path temporaryFileFor(const fs::path& file)
 {

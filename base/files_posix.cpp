@@ -1,18 +1,17 @@
 // The file steps through POSIX calls, for the native build of the model.
 #include "base/files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,7 +30,7 @@ std::int64_t ticksOf(const struct timespec& time)
     return static_cast<std::int64_t>(time.tv_sec) * perSecond + time.tv_nsec;
 }
 
-} // namespace
+}  // namespace
 
 FileStamp fileStamp(const fs::path& file)
 {

@@ -1,6 +1,5 @@
 // The file steps through the Windows API.
 #include "base/files.h"
-
 #include "base/handles.h"
 
 #include <algorithm>
@@ -85,7 +84,7 @@ std::int64_t ticksOf(const FILETIME& time)
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
 
-} // namespace
+}  // namespace
 
 FileStamp fileStamp(const fs::path& file)
 {
@@ -118,7 +117,7 @@ ReadResult readWholeFile(const fs::path& file, std::string& bytes, FileStamp* st
     if (!handle.valid()) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::missing
-                                                                               : ReadResult::failed;
+                                                                              : ReadResult::failed;
     }
     BY_HANDLE_FILE_INFORMATION info;
     LARGE_INTEGER size;
@@ -204,7 +203,7 @@ fs::path finalPathOf(HANDLE handle)
     return name;
 }
 
-} // namespace
+}  // namespace
 
 fs::path resolvedFile(const fs::path& file)
 {
@@ -284,8 +283,8 @@ bool keepSecondName(const fs::path& file, const fs::path& name)
     const fs::path temporary = temporaryFileFor(name);
     bool ok = CopyFileW(file.c_str(), temporary.c_str(), FALSE);
     if (ok) {
-        FileHandle copy(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
+        FileHandle copy(
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ok = copy.valid() && FlushFileBuffers(copy.get());
         ok = copy.close() && ok;
     }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <windows.h>
+
 #include <objbase.h>
+
 #include <oleauto.h>
 
 // A pen, brush, font or bitmap made for one paint, deleted at scope end.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <iterator>
-#include <string>
 #include <cstdio>
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -190,7 +190,7 @@ bool readParts(const std::wstring& text, const Era*& era, std::optional<int>& ye
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::wstring yearMonthHeading(int year, int month, bool eraYears)
 {
@@ -236,16 +236,19 @@ TypedDate readTypedDate(std::wstring_view typed, int thisYear)
     }
     if (era) {
         // 明治's days are taken from the Gregorian calendar's first day on.
-        const CivilDate from = era == &eras[0] ? CivilDate{firstEraYear, 1, 1} : CivilDate{era->year, era->month, era->day};
+        const CivilDate from =
+            era == &eras[0] ? CivilDate{firstEraYear, 1, 1} : CivilDate{era->year, era->month, era->day};
         if (daysFromCivil(year, month, day) < daysFromCivil(from.year, from.month, from.day)) {
-            result.refusal = formatted(L"%lsの日付は%d年%d月%d日からです。", era->name, from.year, from.month, from.day);
+            result.refusal =
+                formatted(L"%lsの日付は%d年%d月%d日からです。", era->name, from.year, from.month, from.day);
             return result;
         }
         // A day the era never reached (S64.1.8 is 平成元年): refused with its
         // last day, rather than read as a day of the next era.
         if (const Era* next = era + 1; next != std::end(eras) && daysFromCivil(year, month, day) >= firstDayOf(*next)) {
             const CivilDate last = civilFromDays(firstDayOf(*next) - 1);
-            result.refusal = formatted(L"%lsの日付は%d年%d月%d日までです。", era->name, last.year, last.month, last.day);
+            result.refusal =
+                formatted(L"%lsの日付は%d年%d月%d日までです。", era->name, last.year, last.month, last.day);
             return result;
         }
     }

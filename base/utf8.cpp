@@ -68,7 +68,7 @@ void appendWide(std::wstring& text, char32_t value)
     text += static_cast<wchar_t>(value);
 }
 
-} // namespace
+}  // namespace
 
 void fromUtf8Into(std::string_view bytes, std::wstring& text)
 {

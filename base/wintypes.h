@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include <windef.h>
+
 #include <minwinbase.h>
 #else
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <string>
 
 struct Appointment {
-    SYSTEMTIME start{};   // local time, as the store gives it
+    SYSTEMTIME start{};  // local time, as the store gives it
     SYSTEMTIME end{};
     std::wstring subject;
     COLORREF colour = 0;  // from the first category, or YoteiDefFg

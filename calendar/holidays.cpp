@@ -246,7 +246,7 @@ bool isNationalHoliday(std::int64_t days, const ListBuilder& listed, int dayOfMo
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // The list shows each named holiday in the order above, a substitute that
 // falls on the very next day right behind its holiday, other substitutes after

@@ -32,7 +32,7 @@ void indexDayCells()
     }
 }
 
-} // namespace
+}  // namespace
 
 int weekdayOf(int year, int month, int day)
 {

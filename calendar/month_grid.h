@@ -9,7 +9,7 @@
 #include <vector>
 
 enum CellKind : BYTE {
-    CellLeading = 0,   // before the 1st
+    CellLeading = 0,  // before the 1st
     CellInMonth = 1,
     CellTrailing = 2,  // after the last day
 };
@@ -21,7 +21,7 @@ struct DayCell {
     BYTE isHoliday = 0;
     BYTE isToday = 0;
     const wchar_t* holidayName = nullptr;
-    short appointmentCount = 0;  // entries in the list, at most maxAppointmentCount
+    short appointmentCount = 0;          // entries in the list, at most maxAppointmentCount
     std::vector<DayEntry> appointments;  // owned by the cell
 };
 

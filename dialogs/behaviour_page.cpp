@@ -18,8 +18,7 @@ const wchar_t* const yearStyleNames[] = {L"西暦", L"和暦"};
 
 const int lastHour = 23;
 
-const wchar_t hoursMessage[] =
-    L"タイムバーの時刻は0から23までの数字で入力し、開始時刻を終了時刻より前にしてください。";
+const wchar_t hoursMessage[] = L"タイムバーの時刻は0から23までの数字で入力し、開始時刻を終了時刻より前にしてください。";
 
 void showHour(HWND page, int id, BYTE hour)
 {
@@ -82,7 +81,7 @@ LRESULT apply(HWND page, SettingsRecord& working)
     return PSNRET_NOERROR;
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR CALLBACK behaviourPageProc(HWND page, UINT message, WPARAM, LPARAM lParam)
 {
@@ -91,9 +90,7 @@ INT_PTR CALLBACK behaviourPageProc(HWND page, UINT message, WPARAM, LPARAM lPara
         if (!state)
             return FALSE;
         switch (message) {
-        case WM_INITDIALOG:
-            initialise(page, state->settings);
-            return TRUE;
+        case WM_INITDIALOG: initialise(page, state->settings); return TRUE;
         case WM_NOTIFY:
             // The answer of every notification is set: one left over from an
             // earlier message would keep the sheet from changing pages.

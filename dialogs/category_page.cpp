@@ -129,25 +129,19 @@ INT_PTR categoryPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lPara
 {
     // The layout and the rows need nothing of the sheet's state.
     switch (message) {
-    case WM_SIZE:
-        layOut(page, LOWORD(lParam), HIWORD(lParam));
-        return FALSE;
+    case WM_SIZE: layOut(page, LOWORD(lParam), HIWORD(lParam)); return FALSE;
     case WM_DRAWITEM:
         if (wParam != IDC_CATEGORY_LIST)
             return FALSE;
         drawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
-    case WM_VKEYTOITEM:
-        SetWindowLongPtrW(page, DWLP_MSGRESULT, -1);
-        return -1;
+    case WM_VKEYTOITEM: SetWindowLongPtrW(page, DWLP_MSGRESULT, -1); return -1;
     }
     SheetState* state = message == WM_INITDIALOG ? keepSheetState(page, lParam) : sheetStateOf(page);
     if (!state)
         return FALSE;
     switch (message) {
-    case WM_INITDIALOG:
-        initialise(page, *state);
-        return TRUE;
+    case WM_INITDIALOG: initialise(page, *state); return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(page, &paint);
@@ -157,12 +151,8 @@ INT_PTR categoryPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_CHANGE_CATEGORY:
-            changeCategory(page, *state);
-            return TRUE;
-        case IDC_CHANGE_DEFAULT_COLOUR:
-            changeDefault(page, *state);
-            return TRUE;
+        case IDC_CHANGE_CATEGORY: changeCategory(page, *state); return TRUE;
+        case IDC_CHANGE_DEFAULT_COLOUR: changeDefault(page, *state); return TRUE;
         }
         return FALSE;
     case WM_NOTIFY:
@@ -171,14 +161,12 @@ INT_PTR categoryPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lPara
         // the working copy already.
         SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
         return TRUE;
-    case WM_DESTROY:
-        defaultSwatch(*state).release();
-        return FALSE;
+    case WM_DESTROY: defaultSwatch(*state).release(); return FALSE;
     }
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR CALLBACK categoryPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {

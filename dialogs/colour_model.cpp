@@ -27,7 +27,7 @@ std::uint8_t lowByteOfTruncated(double value)
     return static_cast<std::uint8_t>(rest);
 }
 
-} // namespace
+}  // namespace
 
 Hsl rgbToHsl(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {

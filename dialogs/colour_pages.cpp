@@ -50,12 +50,8 @@ INT_PTR colourPageMessage(const ColourRow* rows, HWND page, UINT message, WPARAM
 {
     // Scrolling needs nothing of the sheet's state.
     switch (message) {
-    case WM_SIZE:
-        fitPageScroll(page, HIWORD(lParam));
-        return FALSE;
-    case WM_VSCROLL:
-        scrollPage(page, wParam);
-        return TRUE;
+    case WM_SIZE: fitPageScroll(page, HIWORD(lParam)); return FALSE;
+    case WM_VSCROLL: scrollPage(page, wParam); return TRUE;
     }
     SheetState* state = message == WM_INITDIALOG ? keepSheetState(page, lParam) : sheetStateOf(page);
     if (!state)
@@ -99,7 +95,7 @@ INT_PTR colourPageMessage(const ColourRow* rows, HWND page, UINT message, WPARAM
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR CALLBACK backgroundPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {

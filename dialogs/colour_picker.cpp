@@ -8,6 +8,7 @@
 #include "res/resource.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <optional>
@@ -126,8 +127,12 @@ void setSliders(HWND dialog)
 
 TRIVERTEX vertexAt(int x, int y, Rgb colour)
 {
-    return {x, y, static_cast<COLOR16>(colour.red * 256), static_cast<COLOR16>(colour.green * 256),
-            static_cast<COLOR16>(colour.blue * 256), 0};
+    return {x,
+            y,
+            static_cast<COLOR16>(colour.red * 256),
+            static_cast<COLOR16>(colour.green * 256),
+            static_cast<COLOR16>(colour.blue * 256),
+            0};
 }
 
 COLORREF colourRefOf(Rgb colour)
@@ -139,8 +144,7 @@ void drawSwatch(HDC dc, Rgb colour)
 {
     OwnedBrush brush(CreateSolidBrush(colourRefOf(colour)));
     SelectGuard selected(dc, brush);
-    PatBlt(dc, 0, 0, scaleX(previewPlaces[swatchPreview].width), scaleY(previewPlaces[swatchPreview].height),
-           PATCOPY);
+    PatBlt(dc, 0, 0, scaleX(previewPlaces[swatchPreview].width), scaleY(previewPlaces[swatchPreview].height), PATCOPY);
 }
 
 // Every second degree of hue at the picked saturation and lightness, one
@@ -261,9 +265,9 @@ void onInitDialog(HWND dialog, COLORREF* target)
         const PreviewPlace& place = previewPlaces[preview];
         const int left = MulDiv(scaleX(place.left), cell.right, scaleX(deviceCellWidth));
         const int top = MulDiv(scaleY(place.top), cell.bottom, scaleY(deviceCellHeight));
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, left, top,
-                        scaleX(place.width), scaleY(place.height), dialog,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)), GetModuleHandleW(nullptr), nullptr);
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, left, top, scaleX(place.width),
+                        scaleY(place.height), dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)),
+                        GetModuleHandleW(nullptr), nullptr);
         previewImages[preview].emplace(CreateCompatibleBitmap(screen, scaleX(place.width), scaleY(place.height)));
     }
     for (const HslControl& control : hslControls) {
@@ -286,8 +290,7 @@ bool isSettledMove(int request)
     case TB_PAGEDOWN:
     case TB_THUMBPOSITION:
     case TB_TOP:
-    case TB_BOTTOM:
-        return true;
+    case TB_BOTTOM: return true;
     }
     return false;
 }
@@ -392,7 +395,7 @@ INT_PTR CALLBACK pickerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR pickColour(HWND parent, COLORREF* colour)
 {

@@ -6,9 +6,9 @@
 #include <windows.h>
 
 // How the picker ended.
-const INT_PTR pickerConfirmed = 1;   // 決定, or the title bar's Done (IDOK)
-const INT_PTR pickerCancelled = 2;   // キャンセル
-const INT_PTR pickerClosed = 16;     // closed any other way
+const INT_PTR pickerConfirmed = 1;  // 決定, or the title bar's Done (IDOK)
+const INT_PTR pickerCancelled = 2;  // キャンセル
+const INT_PTR pickerClosed = 16;    // closed any other way
 
 // Runs the picker modally over `parent`, opened on *colour; *colour is
 // overwritten only when the user confirms.

@@ -10,12 +10,12 @@ const int swatchHeight = 15;
 // Between a swatch and its button.
 const int swatchGap = 4;
 
-} // namespace
+}  // namespace
 
 void handImage(HWND control, HBITMAP image, HBITMAP own)
 {
-    auto previous = reinterpret_cast<HBITMAP>(
-        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
+    auto previous =
+        reinterpret_cast<HBITMAP>(SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
     if (previous && previous != own)
         DeleteObject(previous);
 }
@@ -30,7 +30,8 @@ void ColourSwatch::create(HWND page, int controlId, int button)
     MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&beside), 2);
     const int x = beside.left - scaleX(swatchGap) - width_;
     const int y = (beside.top + beside.bottom - height_) / 2;
-    control_ = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, x, y, width_, height_, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
+    control_ = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, x, y, width_, height_, page,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(page, GWLP_HINSTANCE)), nullptr);
     WindowDC screen(page);
     image_ = CreateCompatibleBitmap(screen, width_, height_);

@@ -38,7 +38,7 @@ void moveTo(HWND page, int from, int to)
     SetScrollPos(page, SB_VERT, to, TRUE);
 }
 
-} // namespace
+}  // namespace
 
 void fitPageScroll(HWND page, int height)
 {

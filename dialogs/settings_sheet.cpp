@@ -1,12 +1,12 @@
 #include "dialogs/settings_sheet.h"
 
 #include "dialogs/behaviour_page.h"
-#include "platform/shell/message_boxes.h"
 #include "dialogs/category_page.h"
 #include "dialogs/colour_pages.h"
 #include "dialogs/sheet_state.h"
 #include "dialogs/sync_page.h"
 #include "platform/shell/aygshell.h"
+#include "platform/shell/message_boxes.h"
 #include "platform/shell/property_sheet.h"
 #include "render/backgrounds.h"
 #include "res/resource.h"
@@ -99,7 +99,7 @@ bool runSheet(HWND parent, HINSTANCE instance, SheetState& state)
     return devicePropertySheet(&header) > 0;
 }
 
-} // namespace
+}  // namespace
 
 int CALLBACK sheetCallback(HWND sheet, UINT message, LPARAM)
 {
@@ -116,8 +116,7 @@ int CALLBACK sheetCallback(HWND sheet, UINT message, LPARAM)
             SHCreateMenuBar(&bar);
             return 0;
         }
-        case PSCB_GETVERSION:
-            return sheetVersion;
+        case PSCB_GETVERSION: return sheetVersion;
         }
     } catch (...) {
     }

@@ -24,9 +24,7 @@ struct CommittedSetting {
 template <auto field>
 constexpr CommittedSetting asIs(Part part = Part::sheet)
 {
-    return {[](const SettingsRecord& working, const SettingsRecord& stored) {
-                return working.*field != stored.*field;
-            },
+    return {[](const SettingsRecord& working, const SettingsRecord& stored) { return working.*field != stored.*field; },
             [](const SettingsRecord& working, SettingsRecord& stored) { stored.*field = working.*field; }, part};
 }
 
@@ -75,7 +73,7 @@ void wipe(std::wstring& text)
     text.clear();
 }
 
-} // namespace
+}  // namespace
 
 SheetState::SheetState() : settings(Settings)
 {

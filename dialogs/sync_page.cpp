@@ -1,8 +1,8 @@
 #include "dialogs/sync_page.h"
 
 #include "dialogs/sheet_state.h"
-#include "platform/shell/message_boxes.h"
 #include "platform/pim_volume.h"
+#include "platform/shell/message_boxes.h"
 #include "res/resource.h"
 #include "settings/account_password.h"
 #include "settings/settings_file.h"
@@ -21,10 +21,10 @@ SyncNowHandler syncNowHandler = nullptr;
 const wchar_t keptPasswordStandIn[] = L"********";
 
 const wchar_t urlMessage[] = L"URL は http:// または https:// で始めてください。";
-const wchar_t userInUrlMessage[] = L"URL にユーザー名やパスワードを含めないでください。ユーザー名とパスワードはそれぞれの欄に入力してください。";
+const wchar_t userInUrlMessage[] =
+    L"URL にユーザー名やパスワードを含めないでください。ユーザー名とパスワードはそれぞれの欄に入力してください。";
 const wchar_t textMessage[] = L"URL とユーザー名に使えない文字が含まれているか、長すぎます。";
-const wchar_t accountFailedMessage[] =
-    L"パスワードを保存できませんでした。もう一度入力してください。";
+const wchar_t accountFailedMessage[] = L"パスワードを保存できませんでした。もう一度入力してください。";
 const wchar_t settingsFailedMessage[] = L"設定ファイルを保存できませんでした。";
 
 std::wstring fieldText(HWND page, int id)
@@ -140,7 +140,7 @@ void onCommand(HWND page, SheetState& state, int id, int code)
         SendDlgItemMessageW(page, IDC_SYNC_PASSWORD, EM_SETSEL, 0, -1);
 }
 
-} // namespace
+}  // namespace
 
 void setSyncNowHandler(SyncNowHandler handler)
 {
@@ -154,12 +154,8 @@ INT_PTR CALLBACK syncPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         if (!state)
             return FALSE;
         switch (message) {
-        case WM_INITDIALOG:
-            initialise(page, *state);
-            return TRUE;
-        case WM_COMMAND:
-            onCommand(page, *state, LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
+        case WM_INITDIALOG: initialise(page, *state); return TRUE;
+        case WM_COMMAND: onCommand(page, *state, LOWORD(wParam), HIWORD(wParam)); return TRUE;
         case WM_NOTIFY:
             SetWindowLongPtrW(page, DWLP_MSGRESULT,
                               reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY ? apply(page, *state) : 0);

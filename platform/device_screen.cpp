@@ -18,7 +18,7 @@ int scaledToScreen(int units, int index)
     return scaleForDpi(units, dpi);
 }
 
-} // namespace
+}  // namespace
 
 void setDeviceScreenWindow(HWND window)
 {

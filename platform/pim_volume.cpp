@@ -69,7 +69,7 @@ bool parseIdentifier(std::wstring_view text, std::uint32_t& identifier)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool mountPimFolder()
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern const wchar_t pimFolderName[];          // "pim"
+extern const wchar_t pimFolderName[];         // "pim"
 extern const wchar_t categoryDatabaseName[];  // "categories.txt"
 
 // Opens the data folder, creating it (and seeding the category database) on

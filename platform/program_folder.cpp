@@ -5,7 +5,7 @@
 namespace {
 // The path of an executable that would live in the chosen folder.
 std::wstring standInPath;
-}
+}  // namespace
 
 unsigned long programFileName(wchar_t* buffer, unsigned long capacity)
 {

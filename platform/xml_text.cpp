@@ -15,10 +15,12 @@ struct EncodingName {
 };
 
 const EncodingName encodingNames[] = {
-    {"shift_jis", 932}, {"shift-jis", 932}, {"sjis", 932}, {"x-sjis", 932}, {"windows-31j", 932},
-    {"cp932", 932}, {"ms_kanji", 932}, {"csshiftjis", 932}, {"utf-8", 65001}, {"utf8", 65001},
-    {"us-ascii", 65001}, {"ascii", 65001}, {"euc-jp", 20932}, {"iso-2022-jp", 50220},
-    {"iso-8859-1", 28591}, {"latin1", 28591}, {"windows-1252", 1252}, {"utf-16", codePageUtf16Le},
+    {"shift_jis", 932}, {"shift-jis", 932},     {"sjis", 932},
+    {"x-sjis", 932},    {"windows-31j", 932},   {"cp932", 932},
+    {"ms_kanji", 932},  {"csshiftjis", 932},    {"utf-8", 65001},
+    {"utf8", 65001},    {"us-ascii", 65001},    {"ascii", 65001},
+    {"euc-jp", 20932},  {"iso-2022-jp", 50220}, {"iso-8859-1", 28591},
+    {"latin1", 28591},  {"windows-1252", 1252}, {"utf-16", codePageUtf16Le},
 };
 
 // The value of encoding="..." in a leading <?xml ...?> declaration, lower
@@ -65,7 +67,7 @@ void dropDeclaration(std::wstring& text)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool xmlDocumentText(std::string_view bytes, std::wstring& text)
 {

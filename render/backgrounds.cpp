@@ -27,18 +27,18 @@ struct WedgeLine {
 // The wedges round a 30 x 21 pixel cell, the default cell below 192 dpi.
 // Other cell sizes keep these offsets.
 const WedgeLine smallWedges[] = {
-    {1, 1, 5},   {2, 1, 3},   {3, 1, 2},    // top left
-    {1, 16, 20}, {2, 18, 20}, {3, 19, 20},  // bottom left
-    {28, 1, 5},  {27, 1, 3},  {26, 1, 2},   // top right
+    {1, 1, 5},    {2, 1, 3},    {3, 1, 2},     // top left
+    {1, 16, 20},  {2, 18, 20},  {3, 19, 20},   // bottom left
+    {28, 1, 5},   {27, 1, 3},   {26, 1, 2},    // top right
     {28, 16, 20}, {27, 18, 20}, {26, 19, 20},  // bottom right
 };
 
 // The same for a 60 x 42 pixel cell from 192 dpi on. The bottom wedges are
 // not mirror images of the top ones.
 const WedgeLine largeWedges[] = {
-    {2, 2, 16},  {3, 2, 12},  {4, 2, 10},  {5, 2, 6},   {6, 2, 4},   {7, 2, 3},   // top left
-    {2, 26, 40}, {3, 28, 40}, {4, 32, 40}, {5, 34, 40}, {6, 38, 40}, {7, 39, 40},  // bottom left
-    {57, 2, 16}, {56, 2, 12}, {55, 2, 10}, {54, 2, 6},  {53, 2, 4},  {52, 2, 3},   // top right
+    {2, 2, 16},   {3, 2, 12},   {4, 2, 10},   {5, 2, 6},    {6, 2, 4},    {7, 2, 3},     // top left
+    {2, 26, 40},  {3, 28, 40},  {4, 32, 40},  {5, 34, 40},  {6, 38, 40},  {7, 39, 40},   // bottom left
+    {57, 2, 16},  {56, 2, 12},  {55, 2, 10},  {54, 2, 6},   {53, 2, 4},   {52, 2, 3},    // top right
     {57, 26, 40}, {56, 28, 40}, {55, 32, 40}, {54, 34, 40}, {53, 38, 40}, {52, 39, 40},  // bottom right
 };
 
@@ -102,7 +102,7 @@ void drawFrameOnMonth(HDC dc, int cell, COLORREF colour)
     drawCellFrame(dc, box.left, box.top, colour, false);
 }
 
-} // namespace
+}  // namespace
 
 bool drawCellFrame(HDC dc, int x, int y, COLORREF colour, bool belowHeader)
 {
@@ -123,8 +123,8 @@ bool drawCellFrame(HDC dc, int x, int y, COLORREF colour, bool belowHeader)
         }
     } else {
         // The outermost pixel ring and the ring inside it, in one line.
-        const POINT rings[] = {{X, Y},          {X1 - 1, Y},     {X1 - 1, Y1 - 1}, {X, Y1 - 1},   {X, Y + 1},
-                               {X1 - 2, Y + 1}, {X1 - 2, Y1 - 2}, {X + 1, Y1 - 2}, {X + 1, Y + 1}};
+        const POINT rings[] = {{X, Y},          {X1 - 1, Y},      {X1 - 1, Y1 - 1}, {X, Y1 - 1},   {X, Y + 1},
+                               {X1 - 2, Y + 1}, {X1 - 2, Y1 - 2}, {X + 1, Y1 - 2},  {X + 1, Y + 1}};
         Polyline(dc, rings, 9);
         for (const WedgeLine& line : largeWedges) {
             MoveToEx(dc, X + line.dx, Y + line.from, nullptr);

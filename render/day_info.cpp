@@ -108,7 +108,7 @@ void paintTimeBar(HDC dc, const DayCell& cell, const MonthLayout& layout)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::wstring dayPanelText(const DayCell& cell)
 {

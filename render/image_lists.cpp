@@ -17,7 +17,7 @@ const LONG pelsPerMeterAt96 = 3780;
 // that the image lists take the bitmaps' colours and depth.
 const UINT bitmapLoadFlags = LR_CREATEDIBSECTION;
 
-} // namespace
+}  // namespace
 
 void loadArrowImages(HINSTANCE instance)
 {
@@ -97,8 +97,7 @@ bool stretchImageStrip(HBITMAP source, HBITMAP* result, int targetW, int targetH
     return true;
 }
 
-HIMAGELIST loadScaledImageList(HINSTANCE instance, int id, int imageW, int grow, COLORREF mask, UINT type,
-                               UINT flags)
+HIMAGELIST loadScaledImageList(HINSTANCE instance, int id, int imageW, int grow, COLORREF mask, UINT type, UINT flags)
 {
     if (type != IMAGE_BITMAP || imageW == 0)
         return ImageList_LoadImageW(instance, MAKEINTRESOURCEW(id), imageW, grow, mask, type, flags);
@@ -137,7 +136,8 @@ HIMAGELIST loadScaledImageList(HINSTANCE instance, int id, int imageW, int grow,
         listFlags |= bm.bmBitsPixel & ~1u;
     HIMAGELIST list = ImageList_Create(newW, newH, listFlags, count, grow);
     if (list) {
-        int added = mask != CLR_NONE ? ImageList_AddMasked(list, stretched, mask) : ImageList_Add(list, stretched, nullptr);
+        int added =
+            mask != CLR_NONE ? ImageList_AddMasked(list, stretched, mask) : ImageList_Add(list, stretched, nullptr);
         if (added < 0) {
             ImageList_Destroy(list);
             list = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 // The arrow buttons' images (image 0 pressed, image 1 normal), made from
@@ -35,5 +36,4 @@ bool stretchImageStrip(HBITMAP source, HBITMAP* result, int targetW, int targetH
 // ImageList_LoadImage, except that a bitmap is resampled to the screen's
 // resolution. nullptr when the resource is missing or cannot be loaded,
 // stretched or put into a list.
-HIMAGELIST loadScaledImageList(HINSTANCE instance, int id, int imageW, int grow, COLORREF mask, UINT type,
-                               UINT flags);
+HIMAGELIST loadScaledImageList(HINSTANCE instance, int id, int imageW, int grow, COLORREF mask, UINT type, UINT flags);

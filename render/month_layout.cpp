@@ -15,7 +15,7 @@ const int pictureLeft = 25;
 const int dayBarTop = 17;
 const int dayBarBottom = 27;
 
-} // namespace
+}  // namespace
 
 Box MonthLayout::headerCell(int column) const
 {

@@ -31,19 +31,19 @@ struct Box {
 
 struct MonthLayout {
     // The main window's client area.
-    int headingHeight;   // the heading line with the arrow buttons
-    int buttonWidth;     // of each arrow button, headingHeight high
-    int screenWidth;     // the device screen's portrait width
-    Box picture;         // the month picture
-    int portraitListTop; // the day list's top under the picture
+    int headingHeight;    // the heading line with the arrow buttons
+    int buttonWidth;      // of each arrow button, headingHeight high
+    int screenWidth;      // the device screen's portrait width
+    Box picture;          // the month picture
+    int portraitListTop;  // the day list's top under the picture
 
     // Inside the picture, from its top-left corner.
-    int cellWidth;       // W
-    int cellHeight;      // H
-    int headerHeight;    // Hd
-    Box panel;           // the day information panel
-    Box hourScale;       // the strip under the grid
-    Box dayBar;          // the day time bar's band in the hour scale
+    int cellWidth;     // W
+    int cellHeight;    // H
+    int headerHeight;  // Hd
+    Box panel;         // the day information panel
+    Box hourScale;     // the strip under the grid
+    Box dayBar;        // the day time bar's band in the hour scale
 
     Box headerCell(int column) const;
     Box dayCell(int index) const;  // index = row x 7 + column, 0 to 41

@@ -71,7 +71,8 @@ void paintDays(HDC target, HDC source, const MonthLayout& layout)
                 continue;
             RECT box = pixelsOf(layout.dayCell(7 * r + c));
             SelectObject(source, cell.isToday ? todayCellImage : dayCellImage);
-            BitBlt(target, box.left, box.top, scaleX(layout.cellWidth), scaleY(layout.cellHeight), source, 0, 0, SRCCOPY);
+            BitBlt(target, box.left, box.top, scaleX(layout.cellWidth), scaleY(layout.cellHeight), source, 0, 0,
+                   SRCCOPY);
             SetTextColor(target, cell.isHoliday ? Settings.HolidayFg : weekdayColour(weekdayOfColumn(c)));
             wchar_t number[4];
             std::swprintf(number, 4, L"%2d", cell.day);
@@ -123,7 +124,7 @@ void paintHourScale(HDC dc, const MonthLayout& layout)
     }
 }
 
-} // namespace
+}  // namespace
 
 void paintMonth()
 {
@@ -149,7 +150,8 @@ void drawCellTimeStrip(HDC dc, const DayCell& cell, int c, int r)
     const int L = box.left + 4;
     const int R = box.right - 4;
     const int bottom = scaleY(box.bottom - 2);
-    fillPixels(dc, scaleX(L), scaleY(box.bottom - 5), scaleX(R), bottom, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    fillPixels(dc, scaleX(L), scaleY(box.bottom - 5), scaleX(R), bottom,
+               static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     for (const DayEntry& entry : cell.appointments) {
         if (!entry.appointment)
             continue;

@@ -33,7 +33,7 @@ int scaledLongSide(int dpi)
     return scaleForDpi(320, dpi);
 }
 
-} // namespace
+}  // namespace
 
 int logPixelsX()
 {

@@ -28,7 +28,7 @@ std::int64_t weekFirstDay()
     return daysFromCivil(month.wYear, month.wMonth, 1) - cellOfDay(1) + 7 * cursorRowOfGrid();
 }
 
-} // namespace
+}  // namespace
 
 int wideColumnWidth(bool longScreen)
 {

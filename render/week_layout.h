@@ -55,9 +55,9 @@ const int outsideHoursBarWidth = 4;
 struct WeekBar {
     int left;
     int right;
-    bool beganBefore;   // the appointment started before the week's first day
-    bool goesOn;        // it ends after the week's last day
-    bool endedBefore;   // it ended before the week's first day: no bar
+    bool beganBefore;  // the appointment started before the week's first day
+    bool goesOn;       // it ends after the week's last day
+    bool endedBefore;  // it ended before the week's first day: no bar
 };
 
 WeekBar placeWeekBar(const Appointment& appointment, int b);

@@ -197,7 +197,7 @@ void fitWideStrip(int columnWidth)
     replaceObject(wideWeekStripImage, CreateCompatibleBitmap(screen, width, height));
 }
 
-} // namespace
+}  // namespace
 
 void paintWeekStrips()
 {

@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 
 #include <windows.h>
+
 #include <bcrypt.h>
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -82,8 +83,8 @@ std::string entropyWith(const std::string& secret)
 bool unprotect(std::string& blob, std::string entropy, std::string& clear)
 {
     DATA_BLOB in = blobOf(blob), extra = blobOf(entropy), out{};
-    bool opened = unprotectData() &&
-                  unprotectData()(&in, nullptr, &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
+    bool opened =
+        unprotectData() && unprotectData()(&in, nullptr, &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     wipe(entropy);
     if (!opened)
         return false;
@@ -148,7 +149,7 @@ bool obtainSecret(const std::wstring& secretFile, std::string& secret)
     return readSecret(secretFile, secret) == ReadResult::ok;
 }
 
-} // namespace
+}  // namespace
 
 std::wstring installationSecretFile()
 {
@@ -205,7 +206,8 @@ bool storeAccountPassword(const std::wstring& pimFolder, const std::wstring& sec
     wipe(secret);
     DATA_BLOB in = blobOf(clear), extra = blobOf(entropy), out{};
     // The description is stored in clear inside the blob: it names the use only.
-    BOOL made = protectData() && protectData()(&in, L"Mirovel", &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
+    BOOL made =
+        protectData() && protectData()(&in, L"Mirovel", &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     wipe(clear);
     wipe(entropy);
     if (!made)

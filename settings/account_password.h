@@ -35,5 +35,4 @@ std::wstring installationSecretFile();
 // The same with the secret in `secretFile`, so that a test can play another
 // installation.
 bool readAccountPassword(const std::wstring& pimFolder, const std::wstring& secretFile, std::wstring& password);
-bool storeAccountPassword(const std::wstring& pimFolder, const std::wstring& secretFile,
-                          const std::wstring& password);
+bool storeAccountPassword(const std::wstring& pimFolder, const std::wstring& secretFile, const std::wstring& password);

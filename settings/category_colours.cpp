@@ -119,7 +119,7 @@ void applyRecord(const Record& record, bool fallback)
     }
 }
 
-} // namespace
+}  // namespace
 
 void applyColourRecords(std::wstring_view text, bool fallback)
 {

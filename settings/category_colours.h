@@ -12,8 +12,8 @@
 #include <string_view>
 
 struct CategoryColour {
-    std::uint32_t identifier = 0;       // from the category database; never compared
-    std::optional<std::wstring> name;   // absent only for an entry the database did not give
+    std::uint32_t identifier = 0;      // from the category database; never compared
+    std::optional<std::wstring> name;  // absent only for an entry the database did not give
     COLORREF colour = 0;
 };
 

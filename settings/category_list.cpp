@@ -14,7 +14,7 @@ namespace {
 const int blankEntryCount = 4;
 // The list holds those entries, not the database's.
 bool listWithoutDatabase = false;
-}
+}  // namespace
 
 void freeCategoryList()
 {

@@ -16,7 +16,7 @@ bool shiftJisHas(std::wstring_view character)
     return representable(character, codePageShiftJis);
 }
 
-} // namespace
+}  // namespace
 
 void readCategoryColours(bool fallback)
 {

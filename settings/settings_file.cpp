@@ -9,6 +9,7 @@
 #include "settings/settings_values.h"
 
 #include <windows.h>
+
 #include <msxml2.h>
 
 #include <cstdio>
@@ -205,7 +206,7 @@ SettingsRecord writableSettings()
     return record;
 }
 
-} // namespace
+}  // namespace
 
 bool pathBesideProgram(wchar_t* buffer, std::size_t capacity, const wchar_t* fileName)
 {
@@ -236,8 +237,7 @@ void loadSettings()
     if (FAILED(CLSIDFromProgID(L"Msxml2.DOMDocument", &documentClass)))
         return;
     ComRef<IXMLDOMDocument> document;
-    if (FAILED(CoCreateInstance(documentClass, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
-                                document.putVoid())))
+    if (FAILED(CoCreateInstance(documentClass, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument, document.putVoid())))
         return;
 
     wchar_t path[MAX_PATH];
@@ -266,7 +266,8 @@ bool saveSettings()
     text += line(L"  <%ls \r\n", colourElement);
     for (const ColourKey& key : colourKeys) {
         COLORREF c = record.*key.field;
-        const wchar_t* format = &key == &colourKeys[15] ? L"    %ls =\"%d,%d,%d\" />\r\n" : L"    %ls =\"%d,%d,%d\"\r\n";
+        const wchar_t* format =
+            &key == &colourKeys[15] ? L"    %ls =\"%d,%d,%d\" />\r\n" : L"    %ls =\"%d,%d,%d\"\r\n";
         text += line(format, key.key, GetRValue(c), GetGValue(c), GetBValue(c));
     }
     text += line(L"  <%ls \r\n", modeElement);

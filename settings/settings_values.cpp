@@ -46,7 +46,7 @@ long decimalOf(const std::wstring& text)
     return std::wcstol(text.c_str(), nullptr, 10);
 }
 
-} // namespace
+}  // namespace
 
 COLORREF colourValue(const std::wstring& value)
 {

@@ -189,7 +189,7 @@ HResult pasteContents(int day)
     return moveToCursorDay(*copy, day);
 }
 
-} // namespace
+}  // namespace
 
 int showAppointment(HWND owner, const DayEntry& entry)
 {
@@ -350,7 +350,7 @@ int replayLastChange(bool back)
     return failed(hr) ? failure : 0;
 }
 
-} // namespace
+}  // namespace
 
 int undoLastChange()
 {

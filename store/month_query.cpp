@@ -31,8 +31,9 @@ float hoursOf(const SYSTEMTIME& time)
 // placement runs for every record of a month.
 std::uint64_t instantKey(const SYSTEMTIME& t)
 {
-    return ((((static_cast<std::uint64_t>(t.wYear) * 16 + t.wMonth) * 32 + t.wDay) * 32 + t.wHour) * 64 + t.wMinute) * 64
-           + t.wSecond;
+    return ((((static_cast<std::uint64_t>(t.wYear) * 16 + t.wMonth) * 32 + t.wDay) * 32 + t.wHour) * 64 + t.wMinute) *
+               64 +
+           t.wSecond;
 }
 
 int monthKey(int year, int month)
@@ -171,7 +172,8 @@ int readMonth(const SYSTEMTIME& month, size_t& used)
         return IDS_MONTH_QUERY_FAILED;
 
     const SYSTEMTIME first = dateAt(month.wYear, month.wMonth, 1);
-    const SYSTEMTIME next = month.wMonth == 12 ? dateAt(month.wYear + 1, 1, 1) : dateAt(month.wYear, month.wMonth + 1, 1);
+    const SYSTEMTIME next =
+        month.wMonth == 12 ? dateAt(month.wYear + 1, 1, 1) : dateAt(month.wYear, month.wMonth + 1, 1);
     double monthStart = 0, nextMonthStart = 0;
     pim::Application& app = *poomSession.application;
     if (app.SystemTimeToVariantTime(first, monthStart) < 0 || app.SystemTimeToVariantTime(next, nextMonthStart) < 0)
@@ -202,7 +204,7 @@ int readMonth(const SYSTEMTIME& month, size_t& used)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int buildMonth(const SYSTEMTIME& date)
 {

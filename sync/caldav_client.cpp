@@ -44,7 +44,8 @@ int statusOfLine(std::string_view line)
 
 std::string trimmed(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
@@ -85,7 +86,7 @@ DavStatus malformed(int httpStatus)
     return status;
 }
 
-} // namespace
+}  // namespace
 
 // The answer's responses, each with its href resolved against the address it
 // answered for: a full URL that names this server by another of its host
@@ -180,7 +181,7 @@ std::string hrefElement(const std::wstring& href)
     return "<D:href>" + xmlEscaped(toUtf8(href)) + "</D:href>";
 }
 
-} // namespace
+}  // namespace
 
 CalDavClient::CalDavClient(Credentials credentials, HttpOptions options) : http_(std::move(credentials), options) {}
 
@@ -199,8 +200,10 @@ HttpResponse CalDavClient::send(const std::wstring& method, const Url& url, std:
 
 DavStatus CalDavClient::propfind(const Url& url, int depth, const std::string& props, Multistatus& answer)
 {
-    std::string body = std::string(xmlHead) + "<D:propfind xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\""
-                       " xmlns:CS=\"http://calendarserver.org/ns/\"><D:prop>" + props + "</D:prop></D:propfind>";
+    std::string body = std::string(xmlHead) +
+                       "<D:propfind xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\""
+                       " xmlns:CS=\"http://calendarserver.org/ns/\"><D:prop>" +
+                       props + "</D:prop></D:propfind>";
     HttpResponse response = send(L"PROPFIND", url, body, {{L"Depth", std::to_wstring(depth)}});
     DavStatus status = statusOf(response);
     if (!status.ok())
@@ -314,11 +317,14 @@ DavStatus CalDavClient::findOrMakeCalendar(const std::wstring& address, Url& col
 
 DavStatus CalDavClient::makeCalendar(const Url& collection, std::string_view displayName)
 {
-    std::string body = std::string(xmlHead) +
-                       "<C:mkcalendar xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:set><D:prop>"
-                       "<D:displayname>" + xmlEscaped(displayName) + "</D:displayname>"
-                       "<C:supported-calendar-component-set><C:comp name=\"VEVENT\"/></C:supported-calendar-component-set>"
-                       "</D:prop></D:set></C:mkcalendar>";
+    std::string body =
+        std::string(xmlHead) +
+        "<C:mkcalendar xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:set><D:prop>"
+        "<D:displayname>" +
+        xmlEscaped(displayName) +
+        "</D:displayname>"
+        "<C:supported-calendar-component-set><C:comp name=\"VEVENT\"/></C:supported-calendar-component-set>"
+        "</D:prop></D:set></C:mkcalendar>";
     return statusOf(send(L"MKCALENDAR", collection, body));
 }
 
@@ -387,7 +393,8 @@ DavStatus CalDavClient::multiget(const Url& collection, const std::vector<std::w
     return calendarReport(collection, body, resources);
 }
 
-DavStatus CalDavClient::calendarReport(const Url& collection, const std::string& body, std::vector<DavResource>& resources)
+DavStatus CalDavClient::calendarReport(const Url& collection, const std::string& body,
+                                       std::vector<DavResource>& resources)
 {
     Multistatus answer;
     DavStatus status = report(collection, body, answer);
@@ -462,19 +469,19 @@ DavStatus CalDavClient::findUid(const Url& collection, const std::string& uid, s
         "<C:calendar-query xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
         "<D:prop><D:getetag/><C:calendar-data/></D:prop>"
         "<C:filter><C:comp-filter name=\"VCALENDAR\"><C:comp-filter name=\"VEVENT\">"
-        "<C:prop-filter name=\"UID\"><C:text-match collation=\"i;octet\">" + xmlEscaped(uid) +
+        "<C:prop-filter name=\"UID\"><C:text-match collation=\"i;octet\">" +
+        xmlEscaped(uid) +
         "</C:text-match></C:prop-filter></C:comp-filter></C:comp-filter></C:filter></C:calendar-query>";
     return calendarReport(collection, body, resources);
 }
 
-DavStatus CalDavClient::put(const Url& collection, const std::wstring& href, std::string_view data,
-                            std::string ifMatch, std::string& etag)
+DavStatus CalDavClient::put(const Url& collection, const std::wstring& href, std::string_view data, std::string ifMatch,
+                            std::string& etag)
 {
     etag.clear();
     if (!inside(collection, href))
         return malformed(0);
-    std::vector<std::pair<std::wstring, std::wstring>> headers = {
-        {L"Content-Type", L"text/calendar; charset=utf-8"}};
+    std::vector<std::pair<std::wstring, std::wstring>> headers = {{L"Content-Type", L"text/calendar; charset=utf-8"}};
     if (ifMatch.empty())
         headers.emplace_back(L"If-None-Match", L"*");
     else
@@ -496,4 +503,4 @@ DavStatus CalDavClient::remove(const Url& collection, const std::wstring& href, 
     return statusOf(send(L"DELETE", at(collection, href), {}, std::move(headers)));
 }
 
-} // namespace dav
+}  // namespace dav

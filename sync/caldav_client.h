@@ -17,14 +17,14 @@ namespace dav {
 
 enum class DavError {
     none,
-    http,            // no answer: see DavStatus::http
-    unauthorized,    // 401: the user or password was refused
-    forbidden,       // 403: the address is not this user's to use
-    notFound,        // 404, or no calendar where discovery looked
+    http,                // no answer: see DavStatus::http
+    unauthorized,        // 401: the user or password was refused
+    forbidden,           // 403: the address is not this user's to use
+    notFound,            // 404, or no calendar where discovery looked
     preconditionFailed,  // 412: the resource is not the version named (If-Match / If-None-Match)
-    conflict,        // 409: the resource, or an event of its UID, is already there in another form
-    malformed,       // an answer that is not what the request asks for
-    refused,         // any other status
+    conflict,            // 409: the resource, or an event of its UID, is already there in another form
+    malformed,           // an answer that is not what the request asks for
+    refused,             // any other status
 };
 
 struct DavStatus {
@@ -36,9 +36,9 @@ struct DavStatus {
 };
 
 struct DavResource {
-    std::wstring href;     // the path on the server
-    std::string etag;      // as the server sent it, quotes included
-    std::string data;      // the iCalendar text, where it was asked for
+    std::wstring href;  // the path on the server
+    std::string etag;   // as the server sent it, quotes included
+    std::string data;   // the iCalendar text, where it was asked for
 };
 
 struct CollectionState {
@@ -47,11 +47,11 @@ struct CollectionState {
 };
 
 struct SyncChanges {
-    bool tokenInvalid = false;           // the server no longer knows the token: compare everything
-    bool complete = true;                // no response was left out (an href that names no resource of ours)
-    std::vector<DavResource> changed;    // href and ETag of each new or changed resource
-    std::vector<std::wstring> removed;   // hrefs of deleted resources
-    std::string token;                   // the token to ask with next time
+    bool tokenInvalid = false;          // the server no longer knows the token: compare everything
+    bool complete = true;               // no response was left out (an href that names no resource of ours)
+    std::vector<DavResource> changed;   // href and ETag of each new or changed resource
+    std::vector<std::wstring> removed;  // hrefs of deleted resources
+    std::string token;                  // the token to ask with next time
 };
 
 class CalDavClient {
@@ -111,4 +111,4 @@ private:
 extern const char davNamespace[];     // "DAV:"
 extern const char caldavNamespace[];  // "urn:ietf:params:xml:ns:caldav"
 
-} // namespace dav
+}  // namespace dav

@@ -3,6 +3,7 @@
 #include "base/system_library.h"
 
 #include <winsock2.h>
+
 #include <ws2tcpip.h>
 
 #include <algorithm>
@@ -18,7 +19,8 @@ struct SocketFunctions {
     decltype(&::WSAStartup) startup = systemFunction<decltype(&::WSAStartup)>(L"ws2_32.dll", "WSAStartup");
     decltype(&::WSACleanup) cleanup = systemFunction<decltype(&::WSACleanup)>(L"ws2_32.dll", "WSACleanup");
     decltype(&::GetAddrInfoW) getAddrInfo = systemFunction<decltype(&::GetAddrInfoW)>(L"ws2_32.dll", "GetAddrInfoW");
-    decltype(&::FreeAddrInfoW) freeAddrInfo = systemFunction<decltype(&::FreeAddrInfoW)>(L"ws2_32.dll", "FreeAddrInfoW");
+    decltype(&::FreeAddrInfoW) freeAddrInfo =
+        systemFunction<decltype(&::FreeAddrInfoW)>(L"ws2_32.dll", "FreeAddrInfoW");
 
     bool complete() const { return startup && cleanup && getAddrInfo && freeAddrInfo; }
 };
@@ -53,7 +55,7 @@ std::string addressKey(const sockaddr* address)
     return key;
 }
 
-} // namespace
+}  // namespace
 
 HostNames::HostNames() = default;
 
@@ -97,4 +99,4 @@ bool HostNames::sameMachine(const std::wstring& one, const std::wstring& other)
     return std::any_of(first.begin(), first.end(), [&](const std::string& a) { return second.count(a) != 0; });
 }
 
-} // namespace dav
+}  // namespace dav

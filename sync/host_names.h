@@ -30,4 +30,4 @@ private:
     std::map<std::wstring, std::set<std::string>> addresses_;
 };
 
-} // namespace dav
+}  // namespace dav

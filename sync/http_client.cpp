@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 
 #include <windows.h>
+
 #include <winhttp.h>
 
 #include <chrono>
@@ -25,17 +26,24 @@ Function winHttpFunction(const char* name)
 }
 
 struct WinHttpFunctions {
-    decltype(&::WinHttpCloseHandle) closeHandle = winHttpFunction<decltype(&::WinHttpCloseHandle)>("WinHttpCloseHandle");
+    decltype(&::WinHttpCloseHandle) closeHandle =
+        winHttpFunction<decltype(&::WinHttpCloseHandle)>("WinHttpCloseHandle");
     decltype(&::WinHttpConnect) connect = winHttpFunction<decltype(&::WinHttpConnect)>("WinHttpConnect");
     decltype(&::WinHttpOpen) open = winHttpFunction<decltype(&::WinHttpOpen)>("WinHttpOpen");
-    decltype(&::WinHttpOpenRequest) openRequest = winHttpFunction<decltype(&::WinHttpOpenRequest)>("WinHttpOpenRequest");
-    decltype(&::WinHttpQueryDataAvailable) queryDataAvailable = winHttpFunction<decltype(&::WinHttpQueryDataAvailable)>("WinHttpQueryDataAvailable");
-    decltype(&::WinHttpQueryHeaders) queryHeaders = winHttpFunction<decltype(&::WinHttpQueryHeaders)>("WinHttpQueryHeaders");
+    decltype(&::WinHttpOpenRequest) openRequest =
+        winHttpFunction<decltype(&::WinHttpOpenRequest)>("WinHttpOpenRequest");
+    decltype(&::WinHttpQueryDataAvailable) queryDataAvailable =
+        winHttpFunction<decltype(&::WinHttpQueryDataAvailable)>("WinHttpQueryDataAvailable");
+    decltype(&::WinHttpQueryHeaders) queryHeaders =
+        winHttpFunction<decltype(&::WinHttpQueryHeaders)>("WinHttpQueryHeaders");
     decltype(&::WinHttpReadData) readData = winHttpFunction<decltype(&::WinHttpReadData)>("WinHttpReadData");
-    decltype(&::WinHttpReceiveResponse) receiveResponse = winHttpFunction<decltype(&::WinHttpReceiveResponse)>("WinHttpReceiveResponse");
-    decltype(&::WinHttpSendRequest) sendRequest = winHttpFunction<decltype(&::WinHttpSendRequest)>("WinHttpSendRequest");
+    decltype(&::WinHttpReceiveResponse) receiveResponse =
+        winHttpFunction<decltype(&::WinHttpReceiveResponse)>("WinHttpReceiveResponse");
+    decltype(&::WinHttpSendRequest) sendRequest =
+        winHttpFunction<decltype(&::WinHttpSendRequest)>("WinHttpSendRequest");
     decltype(&::WinHttpSetOption) setOption = winHttpFunction<decltype(&::WinHttpSetOption)>("WinHttpSetOption");
-    decltype(&::WinHttpSetTimeouts) setTimeouts = winHttpFunction<decltype(&::WinHttpSetTimeouts)>("WinHttpSetTimeouts");
+    decltype(&::WinHttpSetTimeouts) setTimeouts =
+        winHttpFunction<decltype(&::WinHttpSetTimeouts)>("WinHttpSetTimeouts");
 
     bool complete() const
     {
@@ -95,8 +103,7 @@ HttpError errorOf(DWORD code)
 {
     switch (code) {
     case ERROR_WINHTTP_TIMEOUT:
-    case WSAETIMEDOUT:
-        return HttpError::timedOut;
+    case WSAETIMEDOUT: return HttpError::timedOut;
     case WSAECONNREFUSED:
     case WSAECONNRESET:
     case WSAECONNABORTED:
@@ -104,8 +111,7 @@ HttpError errorOf(DWORD code)
     case WSAEHOSTUNREACH:
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
     case ERROR_WINHTTP_CANNOT_CONNECT:
-    case ERROR_WINHTTP_CONNECTION_ERROR:
-        return HttpError::unreachable;
+    case ERROR_WINHTTP_CONNECTION_ERROR: return HttpError::unreachable;
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
     case ERROR_WINHTTP_SECURE_INVALID_CA:
@@ -115,10 +121,8 @@ HttpError errorOf(DWORD code)
     case ERROR_WINHTTP_SECURE_CERT_REVOKED:
     case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
     case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
-    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
-        return HttpError::tls;
-    default:
-        return HttpError::failed;
+    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED: return HttpError::tls;
+    default: return HttpError::failed;
     }
 }
 
@@ -141,7 +145,7 @@ std::wstring headerText(HINTERNET request, DWORD query)
         return {};
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
     if (!winHttp().queryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
-                             WINHTTP_NO_HEADER_INDEX))
+                                WINHTTP_NO_HEADER_INDEX))
         return {};
     text.resize(size / sizeof(wchar_t));
     return text;
@@ -330,7 +334,7 @@ Exchange::Hop Exchange::hop(unsigned number, Url& url)
         return *ended;
     if (isRedirect(static_cast<int>(status)))
         return redirectTarget(request.get(), url, number, options_.maxRedirects, url) ? Hop::redirected
-                                                                                     : failed(HttpError::redirects);
+                                                                                      : failed(HttpError::redirects);
     return takeAnswer(request.get(), status, url);
 }
 
@@ -551,19 +555,15 @@ HttpResponse failure(const Url& url, HttpError error, DWORD code = 0)
 HttpResponse answerOf(Waited waited, Exchange& exchange, const Url& url, DWORD waitError)
 {
     switch (waited) {
-    case Waited::finished:
-        return std::move(exchange.response);
-    case Waited::cancelled:
-        return failure(url, HttpError::cancelled);
-    case Waited::timedOut:
-        return failure(url, HttpError::timedOut, ERROR_WINHTTP_TIMEOUT);
-    case Waited::failed:
-        break;
+    case Waited::finished: return std::move(exchange.response);
+    case Waited::cancelled: return failure(url, HttpError::cancelled);
+    case Waited::timedOut: return failure(url, HttpError::timedOut, ERROR_WINHTTP_TIMEOUT);
+    case Waited::failed: break;
     }
     return failure(url, HttpError::failed, waitError);
 }
 
-} // namespace
+}  // namespace
 
 CancelToken::CancelToken() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
@@ -589,8 +589,7 @@ struct HttpSession::Handles {
 
 HttpSession::HttpSession(Credentials credentials, HttpOptions options)
     : credentials_(std::move(credentials)), options_(options), handles_(std::make_unique<Handles>())
-{
-}
+{}
 
 HttpSession::~HttpSession()
 {
@@ -602,8 +601,8 @@ bool HttpSession::openSession()
 {
     if (handles_->session)
         return true;
-    HINTERNET session = winHttp().open(L"Mirovel", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                       WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET session =
+        winHttp().open(L"Mirovel", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
         return false;
     handles_->session = std::make_shared<InternetHandle>(session);
@@ -652,4 +651,4 @@ HttpResponse HttpSession::send(const HttpRequest& request)
     return answerOf(waited, *exchange, request.url, waitError);
 }
 
-} // namespace dav
+}  // namespace dav

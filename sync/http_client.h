@@ -19,7 +19,7 @@
 namespace dav {
 
 struct Credentials {
-    std::wstring user;      // empty: no authentication is sent
+    std::wstring user;  // empty: no authentication is sent
     std::wstring password;
 };
 
@@ -46,8 +46,8 @@ private:
 };
 
 struct HttpOptions {
-    unsigned stepTimeoutMs = 30000;     // resolving, connecting, sending, each wait for data
-    unsigned totalTimeoutMs = 120000;   // the whole request, redirects included
+    unsigned stepTimeoutMs = 30000;    // resolving, connecting, sending, each wait for data
+    unsigned totalTimeoutMs = 120000;  // the whole request, redirects included
     std::size_t maxResponseBytes = 64 * 1024 * 1024;
     unsigned maxRedirects = 4;
     const CancelToken* cancel = nullptr;  // none: a request ends only by its time-outs
@@ -56,15 +56,15 @@ struct HttpOptions {
 // Why a request got no answer to hand on (status 0).
 enum class HttpError {
     none,
-    badUrl,            // not an absolute http(s) URL
-    insecure,          // plain http to a host other than this machine
-    unreachable,       // the name did not resolve or the connection was refused
+    badUrl,       // not an absolute http(s) URL
+    insecure,     // plain http to a host other than this machine
+    unreachable,  // the name did not resolve or the connection was refused
     timedOut,
-    tls,               // the secure channel or the certificate was refused
-    tooLarge,          // the answer is larger than maxResponseBytes
-    redirects,         // too many redirects, or one to another server
-    cancelled,         // the session's CancelToken was cancelled
-    failed,            // anything else the platform reported
+    tls,        // the secure channel or the certificate was refused
+    tooLarge,   // the answer is larger than maxResponseBytes
+    redirects,  // too many redirects, or one to another server
+    cancelled,  // the session's CancelToken was cancelled
+    failed,     // anything else the platform reported
 };
 
 struct HttpRequest {
@@ -76,10 +76,10 @@ struct HttpRequest {
 
 struct HttpResponse {
     HttpError error = HttpError::none;
-    unsigned long systemError = 0;   // the platform's error number behind `error`
+    unsigned long systemError = 0;  // the platform's error number behind `error`
     int status = 0;
-    Url url;                         // where the answer came from, after redirects
-    std::string etag;                // the ETag header as sent, quotes included
+    Url url;           // where the answer came from, after redirects
+    std::string etag;  // the ETag header as sent, quotes included
     std::string body;
 };
 
@@ -110,4 +110,4 @@ private:
     std::wstring authorization() const;
 };
 
-} // namespace dav
+}  // namespace dav

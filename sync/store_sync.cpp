@@ -94,12 +94,11 @@ std::wstring subjectOf(const std::string& calendarText)
 
 class StoreSync {
 public:
-    StoreSync(CalDavClient& client, const std::wstring& address, const Url& collection, bool created, pim::Application& store,
-              const std::filesystem::path& stateFile, const SyncControl& control)
-        : client_(client), address_(address), collection_(collection), created_(created), store_(store), stateFile_(stateFile),
-          control_(control)
-    {
-    }
+    StoreSync(CalDavClient& client, const std::wstring& address, const Url& collection, bool created,
+              pim::Application& store, const std::filesystem::path& stateFile, const SyncControl& control)
+        : client_(client), address_(address), collection_(collection), created_(created), store_(store),
+          stateFile_(stateFile), control_(control)
+    {}
 
     SyncOutcome run();
 
@@ -117,8 +116,8 @@ private:
     std::set<std::string> fetchAgain_;          // UIDs a restore took out of the store
     std::map<std::string, Version> local_;      // the store now
     std::vector<std::string> localOrder_;
-    std::map<std::string, Version> server_;     // the server's versions changed since the last sync
-    std::set<std::string> removedThere_;        // UIDs whose resource the server no longer has
+    std::map<std::string, Version> server_;  // the server's versions changed since the last sync
+    std::set<std::string> removedThere_;     // UIDs whose resource the server no longer has
     std::map<std::wstring, SharedResource> shared_;
     std::map<std::string, SyncedSeries> next_;  // what this sync leaves
     std::string token_;
@@ -348,7 +347,8 @@ DavStatus StoreSync::fetch(const std::vector<std::wstring>& wanted, std::set<std
             if (cancelled())
                 return {};
             std::vector<std::wstring> some(hrefs.begin() + static_cast<std::ptrdiff_t>(start),
-                                           hrefs.begin() + static_cast<std::ptrdiff_t>(std::min(hrefs.size(), start + batch)));
+                                           hrefs.begin() +
+                                               static_cast<std::ptrdiff_t>(std::min(hrefs.size(), start + batch)));
             std::vector<DavResource> resources;
             DavStatus status = client_.multiget(collection_, some, resources);
             if (!status.ok())
@@ -396,7 +396,8 @@ void StoreSync::take(const std::vector<DavResource>& resources, const std::set<s
         }
         // A UID that a second resource holds too is the first one's.
         for (SeriesResource& one : series)
-            server_.try_emplace(one.uid, Version{resource.href, resource.etag, std::move(one.text), std::move(one.hash)});
+            server_.try_emplace(one.uid,
+                                Version{resource.href, resource.etag, std::move(one.text), std::move(one.hash)});
     }
 }
 
@@ -415,7 +416,9 @@ void StoreSync::decide(const std::string& uid)
     facts.syncedHash = facts.synced ? b->second.hash : "";
     facts.here = l != local_.end();
     facts.localHash = facts.here ? l->second.hash : "";
-    facts.there = s != server_.end() ? UidFacts::changed : removedThere_.count(uid) ? UidFacts::gone : UidFacts::unchanged;
+    facts.there = s != server_.end()         ? UidFacts::changed
+                  : removedThere_.count(uid) ? UidFacts::gone
+                                             : UidFacts::unchanged;
     facts.serverHash = s != server_.end() ? s->second.hash : "";
     if (facts.there == UidFacts::gone)
         next_.erase(uid);
@@ -424,19 +427,16 @@ void StoreSync::decide(const std::string& uid)
     const UidAction action = decideUid(facts);
     const bool needsLocal = action == UidAction::keepState || action == UidAction::pushChange ||
                             action == UidAction::pushNew || action == UidAction::conflict;
-    const bool needsServer = action == UidAction::keepState || action == UidAction::takeTheirs ||
-                             action == UidAction::conflict;
+    const bool needsServer =
+        action == UidAction::keepState || action == UidAction::takeTheirs || action == UidAction::conflict;
     MIROVEL_CHECK(!needsLocal || l != local_.end());
     MIROVEL_CHECK(!needsServer || s != server_.end());
     MIROVEL_CHECK(action != UidAction::pushChange || facts.synced);
     MIROVEL_CHECK(action != UidAction::deleteThere || s != server_.end() || facts.synced);
     switch (action) {
     case UidAction::none:
-    case UidAction::forgetState:
-        return;
-    case UidAction::keepState:
-        next_[uid] = {uid, s->second.href, s->second.etag, l->second.hash};
-        return;
+    case UidAction::forgetState: return;
+    case UidAction::keepState: next_[uid] = {uid, s->second.href, s->second.etag, l->second.hash}; return;
     case UidAction::takeTheirs: {
         LocalChange change;
         change.uid = uid;
@@ -468,9 +468,7 @@ void StoreSync::decide(const std::string& uid)
         else
             pushes_.push_back({Push::remove, uid, b->second.href, b->second.etag, "", b->second.hash});
         return;
-    case UidAction::conflict:
-        conflict(uid, l->second, s->second);
-        return;
+    case UidAction::conflict: conflict(uid, l->second, s->second); return;
     }
 }
 
@@ -667,8 +665,8 @@ bool StoreSync::applyChanges(std::vector<Push>& copies)
             ++outcome_.counts.conflicts;
             auto copy = local_.find(change.copyUid);
             if (copy != local_.end())
-                copies.push_back({Push::put, change.copyUid, hrefFor(change.copyUid), "", copy->second.text,
-                                  copy->second.hash});
+                copies.push_back(
+                    {Push::put, change.copyUid, hrefFor(change.copyUid), "", copy->second.text, copy->second.hash});
         }
     }
     changes_.clear();
@@ -688,9 +686,7 @@ std::optional<Push> StoreSync::changedThere(const Push& push, const Version& the
     facts.present = !there.href.empty();
     facts.hash = there.hash;
     switch (decideRefusal(facts)) {
-    case RefusalAction::forgetState:
-        next_.erase(push.uid);
-        return std::nullopt;
+    case RefusalAction::forgetState: next_.erase(push.uid); return std::nullopt;
     case RefusalAction::pushNewAgain: {
         Push again = push;
         again.ifMatch.clear();
@@ -710,15 +706,12 @@ std::optional<Push> StoreSync::changedThere(const Push& push, const Version& the
         changes_.push_back(std::move(change));
         return std::nullopt;
     }
-    case RefusalAction::keepState:
-        next_[push.uid] = {push.uid, there.href, there.etag, push.hash};
-        return std::nullopt;
+    case RefusalAction::keepState: next_[push.uid] = {push.uid, there.href, there.etag, push.hash}; return std::nullopt;
     case RefusalAction::conflict:
         MIROVEL_CHECK(l != local_.end());
         conflict(push.uid, l->second, there);
         return std::nullopt;
-    case RefusalAction::none:
-        return std::nullopt;
+    case RefusalAction::none: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -952,7 +945,7 @@ SyncOutcome StoreSync::run()
     return outcome_;
 }
 
-} // namespace
+}  // namespace
 
 // How long a sync waits for another sync of the folder to end.
 const unsigned syncStatePatienceMs = 5000;
@@ -991,7 +984,8 @@ std::wstring syncFailureText(const SyncOutcome& outcome)
     case SyncFailure::storeWrite: return L"サーバーの予定を予定表に書き込めませんでした";
     case SyncFailure::stateWrite: return L"同期の状態を保存できませんでした";
     case SyncFailure::cancelled: return L"同期を中止しました";
-    case SyncFailure::busy: return L"この予定表はほかの同期 (または復元) の最中です。終わってからもう一度同期してください";
+    case SyncFailure::busy:
+        return L"この予定表はほかの同期 (または復元) の最中です。終わってからもう一度同期してください";
     case SyncFailure::notReturned:
         return L"同期先のサーバーが予定「" + outcome.missing + L"」を返しませんでした。予定は何も削除していません";
     case SyncFailure::bulkDeletion:
@@ -1002,12 +996,12 @@ std::wstring syncFailureText(const SyncOutcome& outcome)
     }
     const DavStatus& status = outcome.server;
     switch (status.error) {
-    case DavError::none:
-        break;
+    case DavError::none: break;
     case DavError::http:
         switch (status.http) {
         case HttpError::badUrl: return L"同期先の URL が正しくありません";
-        case HttpError::insecure: return L"http:// はこのコンピューターのサーバーにだけ使えます。https:// の URL にしてください";
+        case HttpError::insecure:
+            return L"http:// はこのコンピューターのサーバーにだけ使えます。https:// の URL にしてください";
         case HttpError::unreachable: return L"同期先のサーバーに接続できません";
         case HttpError::timedOut: return L"同期先のサーバーが応答しません";
         case HttpError::tls: return L"同期先のサーバーの証明書を確認できないため、接続しませんでした";
@@ -1030,9 +1024,9 @@ std::wstring syncFailureText(const SyncOutcome& outcome)
 std::string syncCountsLine(const SyncCounts& counts)
 {
     return "pulled=" + std::to_string(counts.pulled) + " pushed=" + std::to_string(counts.pushed) +
-           " deleted_here=" + std::to_string(counts.deletedHere) + " deleted_there=" +
-           std::to_string(counts.deletedThere) + " conflicts=" + std::to_string(counts.conflicts) +
+           " deleted_here=" + std::to_string(counts.deletedHere) +
+           " deleted_there=" + std::to_string(counts.deletedThere) + " conflicts=" + std::to_string(counts.conflicts) +
            " kept=" + std::to_string(counts.kept);
 }
 
-} // namespace dav
+}  // namespace dav

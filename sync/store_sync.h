@@ -104,4 +104,4 @@ std::wstring syncFailureText(const SyncOutcome& outcome);
 // "pulled=N pushed=N deleted_here=N deleted_there=N conflicts=N kept=N".
 std::string syncCountsLine(const SyncCounts& counts);
 
-} // namespace dav
+}  // namespace dav

@@ -131,7 +131,8 @@ void canonicalLines(const pim::IcsComponent& component, std::string& out)
                 out += (i ? "," : "") + param.values[i];
         }
         // A UID is compared as the text it names, whatever its writer escaped.
-        out += ":" + (node.property.name == "UID" ? pim::uidText(node.property.value.view()) : node.property.value.str()) +
+        out += ":" +
+               (node.property.name == "UID" ? pim::uidText(node.property.value.view()) : node.property.value.str()) +
                "\n";
     }
     out += "END:" + component.name + "\n";
@@ -144,7 +145,7 @@ pim::IcsNode propertyNode(std::string_view line)
     return node;
 }
 
-} // namespace
+}  // namespace
 
 std::string resourceNameForUid(std::string_view uid)
 {
@@ -296,7 +297,7 @@ bool knownMarks(const std::string& marks)
     return marks == "again" || marks == "pushed" || marks == "again,pushed";
 }
 
-} // namespace
+}  // namespace
 
 bool parseSyncState(std::string_view text, SyncState& state)
 {
@@ -348,12 +349,9 @@ StateRead readSyncState(const std::filesystem::path& file, SyncState& state)
     state = SyncState();
     std::string bytes;
     switch (readWholeFile(file, bytes, nullptr, smallFileLimit)) {
-    case ReadResult::missing:
-        return StateRead::missing;
-    case ReadResult::failed:
-        return StateRead::broken;
-    case ReadResult::ok:
-        break;
+    case ReadResult::missing: return StateRead::missing;
+    case ReadResult::failed: return StateRead::broken;
+    case ReadResult::ok: break;
     }
     if (!parseSyncState(bytes, state)) {
         state = SyncState();
@@ -402,4 +400,4 @@ bool markRemovedByRestore(const std::filesystem::path& file, const std::vector<s
     return !marked || writeSyncState(file, state);
 }
 
-} // namespace dav
+}  // namespace dav

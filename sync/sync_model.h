@@ -89,4 +89,4 @@ std::vector<std::string> uidsRestoreRemoves(std::string_view current, std::strin
 std::string syncStateText(const SyncState& state);
 bool parseSyncState(std::string_view text, SyncState& state);
 
-} // namespace dav
+}  // namespace dav

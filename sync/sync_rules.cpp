@@ -30,8 +30,7 @@ UidAction decideUid(const UidFacts& facts)
             return UidAction::forgetState;
         // Changed here, deleted there: the change goes back as new.
         return mine ? UidAction::pushNew : UidAction::deleteHere;
-    case UidFacts::unchanged:
-        break;
+    case UidFacts::unchanged: break;
     }
     if (!mine)
         return UidAction::none;
@@ -59,4 +58,4 @@ bool isBulkDeletion(int count, int of)
     return count > floor && count * 2 > of;
 }
 
-} // namespace dav
+}  // namespace dav

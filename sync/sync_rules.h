@@ -53,21 +53,21 @@ bool changedHere(const UidFacts& facts);
 // push named (412, or 404 for a replacement, or a new one that is there
 // already): the version it has now (`present`, `hash`) against the push.
 struct RefusalFacts {
-    bool removal = false;     // the push was a deletion (else a put of the store's version)
-    std::string pushedHash;   // the put's content, or the deletion's last synced content
-    bool stillHere = true;    // the store still holds the event (for a put)
-    bool present = false;     // the server has a version of the UID now
-    std::string hash;         // its content
+    bool removal = false;    // the push was a deletion (else a put of the store's version)
+    std::string pushedHash;  // the put's content, or the deletion's last synced content
+    bool stillHere = true;   // the store still holds the event (for a put)
+    bool present = false;    // the server has a version of the UID now
+    std::string hash;        // its content
 };
 
 enum class RefusalAction {
-    forgetState,    // a deletion of what is gone already
-    pushNewAgain,   // deleted there, changed here: the change goes back as new
-    deleteAgain,    // only respelled there: deleted at its new version
-    takeTheirs,     // changed there, deleted here: the change comes back
-    keepState,      // the server holds the content pushed
-    conflict,       // both changed: the server's stays, the store's becomes a copy
-    none,           // the store no longer holds what it pushed
+    forgetState,   // a deletion of what is gone already
+    pushNewAgain,  // deleted there, changed here: the change goes back as new
+    deleteAgain,   // only respelled there: deleted at its new version
+    takeTheirs,    // changed there, deleted here: the change comes back
+    keepState,     // the server holds the content pushed
+    conflict,      // both changed: the server's stays, the store's becomes a copy
+    none,          // the store no longer holds what it pushed
 };
 
 RefusalAction decideRefusal(const RefusalFacts& facts);
@@ -76,4 +76,4 @@ RefusalAction decideRefusal(const RefusalFacts& facts);
 // more than half of them, and more than ten.
 bool isBulkDeletion(int count, int of);
 
-} // namespace dav
+}  // namespace dav

@@ -95,7 +95,7 @@ bool normalisedPath(const std::wstring& path, std::wstring& out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::wstring Url::origin() const
 {
@@ -241,4 +241,4 @@ std::wstring withTrailingSlash(std::wstring path)
     return path;
 }
 
-} // namespace dav
+}  // namespace dav

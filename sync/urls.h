@@ -10,10 +10,10 @@
 namespace dav {
 
 struct Url {
-    bool secure = false;      // https
-    std::wstring host;        // without brackets for an IPv6 address
+    bool secure = false;  // https
+    std::wstring host;    // without brackets for an IPv6 address
     unsigned port = 0;
-    std::wstring path = L"/"; // with the query, starting with '/'
+    std::wstring path = L"/";  // with the query, starting with '/'
 
     std::wstring origin() const;  // scheme://host[:port]
     std::wstring text() const { return origin() + path; }
@@ -42,4 +42,4 @@ bool resolveHref(const Url& base, std::string_view href, std::wstring& path,
 // The path with a '/' at the end (a collection's form).
 std::wstring withTrailingSlash(std::wstring path);
 
-} // namespace dav
+}  // namespace dav

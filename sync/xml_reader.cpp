@@ -109,11 +109,16 @@ private:
                 return failed("a broken reference");
             std::string_view entity = text_.substr(at_ + 1, semicolon - at_ - 1);
             at_ = semicolon + 1;
-            if (entity == "lt") out += '<';
-            else if (entity == "gt") out += '>';
-            else if (entity == "amp") out += '&';
-            else if (entity == "quot") out += '"';
-            else if (entity == "apos") out += '\'';
+            if (entity == "lt")
+                out += '<';
+            else if (entity == "gt")
+                out += '>';
+            else if (entity == "amp")
+                out += '&';
+            else if (entity == "quot")
+                out += '"';
+            else if (entity == "apos")
+                out += '\'';
             else if (entity.size() > 1 && entity[0] == '#') {
                 bool hex = entity[1] == 'x';
                 std::string_view digits = entity.substr(hex ? 2 : 1);
@@ -121,9 +126,10 @@ private:
                     return failed("a broken character reference");
                 std::uint32_t code = 0;
                 for (char d : digits) {
-                    int v = d >= '0' && d <= '9' ? d - '0'
-                          : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                          : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+                    int v = d >= '0' && d <= '9'          ? d - '0'
+                            : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                            : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                          : -1;
                     if (v < 0)
                         return failed("a broken character reference");
                     code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
@@ -331,7 +337,7 @@ private:
     }
 };
 
-} // namespace
+}  // namespace
 
 bool readXml(std::string_view text, XmlElement& root, std::string& error, const XmlLimits& limits)
 {
@@ -358,4 +364,4 @@ std::string xmlEscaped(std::string_view text)
     return out;
 }
 
-} // namespace dav
+}  // namespace dav

@@ -40,4 +40,4 @@ bool readXml(std::string_view text, XmlElement& root, std::string& error, const 
 // Text as element content: the five special characters escaped.
 std::string xmlEscaped(std::string_view text);
 
-} // namespace dav
+}  // namespace dav

@@ -21,8 +21,8 @@ bool writeBmp(HBITMAP image, const std::wstring& path)
     info.biSizeImage = static_cast<DWORD>(stride * bm.bmHeight);
     std::vector<BYTE> bits(info.biSizeImage);
     HDC screen = GetDC(nullptr);
-    int rows = GetDIBits(screen, image, 0, bm.bmHeight, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                         DIB_RGB_COLORS);
+    int rows =
+        GetDIBits(screen, image, 0, bm.bmHeight, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (rows != bm.bmHeight)
         return false;

@@ -1,6 +1,6 @@
 #include "tools/cli.h"
-#include "base/utf8.h"
 
+#include "base/utf8.h"
 #include "calendar/dates.h"
 #include "platform/program_folder.h"
 #include "settings/settings.h"
@@ -82,7 +82,7 @@ std::optional<SYSTEMTIME> dateFromParts(std::wstring_view year, std::wstring_vie
     return dateAt(*y, *m, *d);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<SYSTEMTIME> parseYearMonth(std::wstring_view text)
 {

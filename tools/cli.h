@@ -34,7 +34,6 @@ std::optional<int> parseNumber(std::wstring_view text);
 std::optional<SYSTEMTIME> parseYearMonth(std::wstring_view text);  // YYYY-MM
 std::optional<SYSTEMTIME> parseDate(std::wstring_view text);       // YYYY-MM-DD
 
-
 // Writes UTF-8 text to standard output unchanged (no CR is added).
 void out(std::string_view text);
 void out(std::wstring_view text);

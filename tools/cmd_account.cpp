@@ -22,7 +22,8 @@
 
 namespace {
 
-const wchar_t usageText[] = L"使い方: mvtool account [--dir DIR] [--url URL --user NAME]  (パスワードは標準入力に 1 行)";
+const wchar_t usageText[] =
+    L"使い方: mvtool account [--dir DIR] [--url URL --user NAME]  (パスワードは標準入力に 1 行)";
 
 // One line of standard input without its line end; false when there is none.
 bool readPasswordLine(std::wstring& password)
@@ -69,11 +70,13 @@ int checkAccount(const std::wstring& url, const std::wstring& user)
 {
     dav::Url parsed;
     if (addressNamesUser(url))
-        return fail(exitFailed, L"サーバーの URL にユーザー名やパスワードを含めないでください (ユーザー名は --user、パスワードは標準入力で渡します)");
+        return fail(exitFailed, L"サーバーの URL にユーザー名やパスワードを含めないでください (ユーザー名は "
+                                L"--user、パスワードは標準入力で渡します)");
     if (!dav::parseUrl(url, parsed) || !accountTextValid(url))
         return fail(exitFailed, L"サーバーの URL が正しくありません: " + url);
     if (!parsed.secure && !dav::isLoopbackHost(parsed.host))
-        return fail(exitFailed, L"このサーバーには https:// で接続してください (http:// はこのコンピューターの中だけです)");
+        return fail(exitFailed,
+                    L"このサーバーには https:// で接続してください (http:// はこのコンピューターの中だけです)");
     if (user.empty() || !accountTextValid(user))
         return fail(exitFailed, L"ユーザー名が正しくありません");
     return exitOk;
@@ -103,7 +106,7 @@ int storeAccount(const std::wstring& url, const std::wstring& user, std::wstring
     return exitOk;
 }
 
-} // namespace
+}  // namespace
 
 int runAccount(int argc, wchar_t** argv)
 {

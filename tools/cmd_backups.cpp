@@ -40,7 +40,7 @@ std::string shownTime(std::int64_t savedAt)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 int runBackups(int argc, wchar_t** argv)
 {
@@ -85,7 +85,8 @@ int runRestore(int argc, wchar_t** argv)
     // lost: the restore waits for it, and no sync starts until it is done.
     FileLock stateLock;
     if (!stateLock.acquire(calendar.parent_path() / dav::syncStateFileName, pim::changePatienceMs))
-        return fail(exitFailed, L"同期の最中のため、予定表を元に戻せませんでした。同期が終わってからもう一度実行してください");
+        return fail(exitFailed,
+                    L"同期の最中のため、予定表を元に戻せませんでした。同期が終わってからもう一度実行してください");
     std::string current, version;
     if (pim::readCalendarBackup(calendar, name, version) == pim::BackupRead::ok &&
         readWholeFile(calendar, current, nullptr, pim::largestCalendarFile) == ReadResult::ok &&
@@ -93,17 +94,16 @@ int runRestore(int argc, wchar_t** argv)
                                    dav::uidsRestoreRemoves(current, version)))
         return fail(exitFailed, L"同期の状態を書き換えられないため、予定表を元に戻しませんでした");
     switch (pim::restoreCalendarBackup(programCalendarFile(), name, pim::changePatienceMs)) {
-    case pim::RestoreResult::restored:
-        return exitOk;
+    case pim::RestoreResult::restored: return exitOk;
     case pim::RestoreResult::notABackup:
-        return fail(exitUsage, L"そのような名前のバックアップはありません（mvtool backups で一覧を表示できます）: " + name);
+        return fail(exitUsage,
+                    L"そのような名前のバックアップはありません（mvtool backups で一覧を表示できます）: " + name);
     case pim::RestoreResult::tooLarge:
         return fail(exitFailed, L"バックアップが大きすぎる（" + std::to_wstring(pim::largestCalendarFile >> 20) +
                                     L" MB を超える）ため、元に戻せません: " + name);
     case pim::RestoreResult::unreadable:
         return fail(exitFailed, L"バックアップを予定表として読めないため、元に戻せません: " + name);
-    case pim::RestoreResult::failed:
-        break;
+    case pim::RestoreResult::failed: break;
     }
     return fail(exitFailed, L"予定表を元に戻せませんでした。現在の予定表は変わっていません");
 }

@@ -66,7 +66,7 @@ std::string appointmentJson(const DayEntry& entry)
            ",\"continuesToNextDay\":" + flag(entry.continuesToNextDay) + ",\"colour\":" + colour + "}";
 }
 
-} // namespace
+}  // namespace
 
 int runHolidays(int argc, wchar_t** argv)
 {
@@ -183,8 +183,8 @@ int runMonth(int argc, wchar_t** argv)
     monthGrid.cursor = noCursor;
     buildMonth(*month);
 
-    std::string json = formatted("{\"year\":%d,\"month\":%d,\"cursor\":%d,\"cells\":[", month->wYear, month->wMonth,
-                                 monthGrid.cursor);
+    std::string json =
+        formatted("{\"year\":%d,\"month\":%d,\"cursor\":%d,\"cells\":[", month->wYear, month->wMonth, monthGrid.cursor);
     for (int i = 0; i < cellCount; ++i) {
         const DayCell& cell = monthGrid.cells[i];
         if (i)

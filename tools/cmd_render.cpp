@@ -22,7 +22,7 @@ namespace {
 
 const wchar_t renderUsage[] = L"使い方: mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]";
 
-} // namespace
+}  // namespace
 
 int runRender(int argc, wchar_t** argv)
 {

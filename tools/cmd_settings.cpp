@@ -35,11 +35,19 @@ std::string settingsText()
         {"YoteiDefFg", s.YoteiDefFg},
     };
     const std::pair<const char*, int> numbers[] = {
-        {"FirstDayWeek", s.FirstDayWeek},   {"BarStartTime", s.BarStartTime}, {"BarEndTime", s.BarEndTime},
-        {"MDayCellWidth", s.MDayCellWidth}, {"MDayCellHeight", s.MDayCellHeight},
-        {"MHeadCellHeight", s.MHeadCellHeight}, {"TimeBarHeight", s.TimeBarHeight}, {"FSHead", s.FSHead},
-        {"FSMonDay", s.FSMonDay},           {"FSTimeBar", s.FSTimeBar},       {"FSDayInfL", s.FSDayInfL},
-        {"FSDayInfS", s.FSDayInfS},         {"FSYotei", s.FSYotei},
+        {"FirstDayWeek", s.FirstDayWeek},
+        {"BarStartTime", s.BarStartTime},
+        {"BarEndTime", s.BarEndTime},
+        {"MDayCellWidth", s.MDayCellWidth},
+        {"MDayCellHeight", s.MDayCellHeight},
+        {"MHeadCellHeight", s.MHeadCellHeight},
+        {"TimeBarHeight", s.TimeBarHeight},
+        {"FSHead", s.FSHead},
+        {"FSMonDay", s.FSMonDay},
+        {"FSTimeBar", s.FSTimeBar},
+        {"FSDayInfL", s.FSDayInfL},
+        {"FSDayInfS", s.FSDayInfS},
+        {"FSYotei", s.FSYotei},
     };
     std::string text;
     for (const auto& [key, colour] : colours)
@@ -52,7 +60,7 @@ std::string settingsText()
     return text;
 }
 
-} // namespace
+}  // namespace
 
 int runSettings(int argc, wchar_t** argv)
 {

@@ -23,6 +23,7 @@
 #include "tools/commands.h"
 
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <algorithm>
@@ -87,7 +88,7 @@ SYSTEMTIME busiestYearOf(const std::string& text)
     return dateAt(busiest < firstSupportedYear ? firstSupportedYear : busiest, 1, 1);
 }
 
-} // namespace
+}  // namespace
 
 int runOccurrences(int argc, wchar_t** argv)
 {
@@ -139,7 +140,8 @@ int runImport(int argc, wchar_t** argv)
         "\nunreadable=" + std::to_string(summary.unreadable) + "\n");
     // Categories the device does not know yet join its category database.
     if (!addCategories(summary.categories))
-        return fail(exitFailed, L"カテゴリをデータベースに追加できませんでした: " + pimFolderPath() + categoryDatabaseName);
+        return fail(exitFailed,
+                    L"カテゴリをデータベースに追加できませんでした: " + pimFolderPath() + categoryDatabaseName);
     closeDataSources();
     return exitOk;
 }

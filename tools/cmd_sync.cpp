@@ -45,7 +45,8 @@ int runSync(int argc, wchar_t** argv)
     if (!outcome.categories.empty() && !addCategories(outcome.categories))
         return fail(exitFailed, L"カテゴリをデータベースに追加できませんでした");
     if (outcome.failure == dav::SyncFailure::bulkDeletion)
-        return fail(exitFailed, dav::syncFailureText(outcome) + L"。削除してよければ --allow-deletions を付けて同期してください");
+        return fail(exitFailed,
+                    dav::syncFailureText(outcome) + L"。削除してよければ --allow-deletions を付けて同期してください");
     if (!outcome.ok())
         return fail(exitFailed, dav::syncFailureText(outcome));
     closeDataSources();

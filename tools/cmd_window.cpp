@@ -27,7 +27,7 @@ HWND runningWindow()
     return window;
 }
 
-} // namespace
+}  // namespace
 
 int runSnap(int argc, wchar_t** argv)
 {

@@ -4,6 +4,7 @@
 #include "tools/commands.h"
 
 #include <windows.h>
+
 #include <objbase.h>
 
 #include <cstdio>
@@ -30,8 +31,10 @@ const Command commands[] = {
     {L"export", runExport, "mvtool export FILE.ics [--dir DIR]"},
     {L"backups", runBackups, "mvtool backups [--dir DIR]        (名前<TAB>保存日時<TAB>予定の数、新しいものから)"},
     {L"restore", runRestore, "mvtool restore NAME [--dir DIR]   (バックアップ NAME を現在の予定表にする)"},
-    {L"account", runAccount, "mvtool account [--dir DIR] [--url URL --user NAME]  (パスワードは標準入力に 1 行、--url \"\" で削除)"},
-    {L"sync", runSync, "mvtool sync [--dir DIR] [--requests]   (pulled= pushed= deleted_here= deleted_there= conflicts=)"},
+    {L"account", runAccount,
+     "mvtool account [--dir DIR] [--url URL --user NAME]  (パスワードは標準入力に 1 行、--url \"\" で削除)"},
+    {L"sync", runSync,
+     "mvtool sync [--dir DIR] [--requests]   (pulled= pushed= deleted_here= deleted_there= conflicts=)"},
     {L"bench", runBench, "mvtool bench [FILE.ics] [--from YYYY-MM] [--months N]"},
     {L"render", runRender, "mvtool render YYYY-MM OUT.bmp [--dir DIR] [--cursor DAY] [--today YYYY-MM-DD]"},
     {L"snap", runSnap, "mvtool snap OUT.bmp"},
@@ -47,7 +50,7 @@ int usage()
     return exitUsage;
 }
 
-} // namespace
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -249,9 +249,7 @@ void showMonthView(HWND window)
 bool weekCommand(HWND window, UINT command)
 {
     switch (command) {
-    case IDM_VIEW_SWITCH:
-        showMonthView(window);
-        return true;
+    case IDM_VIEW_SWITCH: showMonthView(window); return true;
     case IDM_EXIT:
         // The program ends with the month view, which waits under this one.
         SendMessageW(window, WM_CLOSE, 0, 0);
@@ -273,12 +271,22 @@ void weekDestroyed()
     std::vector<LPARAM>().swap(weekListRows);
 }
 
-} // namespace
+}  // namespace
 
 // The week window's handles and its view's hooks, in CalendarView's order
 // (app/calendar_window.h says what each is for).
-CalendarWindow weekCalendar{weekWindow, weekMenuBar, weekList, {
-    .controls = {IDC_WEEK_PREV_MONTH, IDC_WEEK_NEXT_MONTH, IDC_WEEK_PICTURE, IDC_WEEK_LIST}, .leftKeyLabel = L"月表示",
-    .layout = layoutWeek, .pictureImage = weekPicture, .hitTest = hitTestWeek, .followKeyStep = followWeekKeyStep,
-    .render = renderWeek, .rowAppointment = weekRowAppointment, .drawListItem = drawWeekRow, .command = weekCommand,
-    .created = weekCreated, .destroyed = weekDestroyed}};
+CalendarWindow weekCalendar{weekWindow,
+                            weekMenuBar,
+                            weekList,
+                            {.controls = {IDC_WEEK_PREV_MONTH, IDC_WEEK_NEXT_MONTH, IDC_WEEK_PICTURE, IDC_WEEK_LIST},
+                             .leftKeyLabel = L"月表示",
+                             .layout = layoutWeek,
+                             .pictureImage = weekPicture,
+                             .hitTest = hitTestWeek,
+                             .followKeyStep = followWeekKeyStep,
+                             .render = renderWeek,
+                             .rowAppointment = weekRowAppointment,
+                             .drawListItem = drawWeekRow,
+                             .command = weekCommand,
+                             .created = weekCreated,
+                             .destroyed = weekDestroyed}};

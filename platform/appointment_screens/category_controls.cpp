@@ -91,8 +91,8 @@ void makeCategoryControls(HWND dialog, CategoryControls& c, const std::vector<st
 {
     c.shown = chosen;
     c.list = addControl(dialog, WC_LISTVIEWW, L"",
-                        LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP
-                            | WS_GROUP,
+                        LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP |
+                            WS_GROUP,
                         categoryListId);
     SendMessageW(c.list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
                  LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);

@@ -4,12 +4,12 @@
 // pressed.
 #pragma once
 
+#include "platform/appointment_screens/page_layout.h"
+
 #include <windows.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/appointment_screens/page_layout.h"
 
 struct CategoryControls {
     HWND list = nullptr, name = nullptr, add = nullptr;

@@ -254,8 +254,8 @@ void makeAppointmentPage(HWND dialog, Editor& e)
                      label(dialog, L"入力"), label(dialog, L"終了"), label(dialog, L"入力")};
     e.subject = addControl(dialog, L"EDIT", e.shown.subject.c_str(), ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, subjectId,
                            WS_EX_CLIENTEDGE);
-    e.location = addControl(dialog, L"EDIT", e.shown.location.c_str(), ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, locationId,
-                            WS_EX_CLIENTEDGE);
+    e.location = addControl(dialog, L"EDIT", e.shown.location.c_str(), ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP,
+                            locationId, WS_EX_CLIENTEDGE);
     // In the order of the keys: each date's text field after its pickers.
     e.startDate = picker(dialog, startDateId, false);
     e.startTime = picker(dialog, startTimeId, true);
@@ -266,7 +266,8 @@ void makeAppointmentPage(HWND dialog, Editor& e)
     e.allDay = addControl(dialog, L"BUTTON", L"終日", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, allDayId);
     // 終日 shares the end's text row, so that the page keeps the rows a
     // landscape screen has room for.
-    e.appointmentRows = {labelledRow(labels[0], {{e.subject, 0}}), labelledRow(labels[1], {{e.location, 0}}),
+    e.appointmentRows = {labelledRow(labels[0], {{e.subject, 0}}),
+                         labelledRow(labels[1], {{e.location, 0}}),
                          labelledRow(labels[2], {{e.startDate, 0, true, dateWidest}, {e.startTime, timeWidth}}),
                          labelledRow(labels[3], {{e.startText, 0}}),
                          labelledRow(labels[4], {{e.endDate, 0, true, dateWidest}, {e.endTime, timeWidth}}),
@@ -286,8 +287,8 @@ void onInitDialog(HWND dialog, Editor& e)
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&e));
     e.band = addTitleBand(dialog, (L" " + controlText(dialog)).c_str());
     SendMessageW(e.band, WM_SETFONT, reinterpret_cast<WPARAM>(e.bandFont.get()), FALSE);
-    e.tabs = addControl(dialog, WC_TABCONTROLW, L"", TCS_TABS | TCS_FIXEDWIDTH | TCS_FOCUSONBUTTONDOWN | WS_TABSTOP | WS_GROUP,
-                        editorTabsId);
+    e.tabs = addControl(dialog, WC_TABCONTROLW, L"",
+                        TCS_TABS | TCS_FIXEDWIDTH | TCS_FOCUSONBUTTONDOWN | WS_TABSTOP | WS_GROUP, editorTabsId);
     for (int i = 0; i < pageCount; ++i) {
         TCITEMW item = {};
         item.mask = TCIF_TEXT;
@@ -480,8 +481,9 @@ void onNotify(HWND dialog, const NMHDR& header)
         return;
     if (header.idFrom == static_cast<UINT_PTR>(editorTabsId) && header.code == TCN_SELCHANGE)
         showPage(dialog, static_cast<int>(SendMessageW(header.hwndFrom, TCM_GETCURSEL, 0, 0)));
-    else if ((header.idFrom == static_cast<UINT_PTR>(startDateId) || header.idFrom == static_cast<UINT_PTR>(startTimeId))
-             && header.code == DTN_DATETIMECHANGE)
+    else if ((header.idFrom == static_cast<UINT_PTR>(startDateId) ||
+              header.idFrom == static_cast<UINT_PTR>(startTimeId)) &&
+             header.code == DTN_DATETIMECHANGE)
         onStartChanged(dialog);
 }
 
@@ -509,7 +511,9 @@ pim::EditorAnswer runEditorDialog(HWND owner, pim::AppointmentForm& form, bool n
 {
     pim::AppointmentForm edited = form;
     Editor editor(edited, newAppointment);
-    const wchar_t* title = newAppointment ? L"新しい予定" : form.oneOccurrence ? L"予定の編集（今回のみ）" : L"予定の編集";
+    const wchar_t* title = newAppointment       ? L"新しい予定"
+                           : form.oneOccurrence ? L"予定の編集（今回のみ）"
+                                                : L"予定の編集";
     switch (runScreenDialog(owner, title, true, editorDialogProc, reinterpret_cast<LPARAM>(&editor))) {
     case endedAccepted: form = edited; return pim::EditorAnswer::accepted;
     case endedCancelled: return pim::EditorAnswer::cancelled;

@@ -3,9 +3,9 @@
 // refuses an end before the start, with a message, and stays open.
 #pragma once
 
-#include <windows.h>
-
 #include "platform/pim/appointment_form.h"
+
+#include <windows.h>
 
 // Lets the person change `form` over `owner`. On accepted `form` holds the
 // changes and the categories added have joined the category database; on

@@ -18,20 +18,31 @@ namespace {
 
 // The kinds in the order of the kind list; `other` is listed only for a
 // rule the form cannot show.
-const RepeatKind listedKinds[] = {RepeatKind::none,         RepeatKind::daily,
-                                  RepeatKind::weekly,       RepeatKind::monthlyByDay,
-                                  RepeatKind::monthlyByWeekday, RepeatKind::yearly,
-                                  RepeatKind::other};
-const wchar_t* const kindNames[] = {L"なし", L"毎日", L"毎週", L"毎月（日付）", L"毎月（曜日）", L"毎年",
-                                    L"独自の規則（そのまま）"};
+const RepeatKind listedKinds[] = {
+    RepeatKind::none,   RepeatKind::daily, RepeatKind::weekly, RepeatKind::monthlyByDay, RepeatKind::monthlyByWeekday,
+    RepeatKind::yearly, RepeatKind::other};
+const wchar_t* const kindNames[] = {
+    L"なし", L"毎日", L"毎週", L"毎月（日付）", L"毎月（曜日）", L"毎年", L"独自の規則（そのまま）"};
 
 // The page's rows, in the order they are laid out.
-enum RowIndex { kindRow, intervalRow, weekdayRow, monthDayRow, weekOfMonthRow, yearDayRow, endNeverRow, endOnDateRow,
-                endAfterRow, noteRow, rowCount };
+enum RowIndex {
+    kindRow,
+    intervalRow,
+    weekdayRow,
+    monthDayRow,
+    weekOfMonthRow,
+    yearDayRow,
+    endNeverRow,
+    endOnDateRow,
+    endAfterRow,
+    noteRow,
+    rowCount
+};
 
 const int mostInterval = 999, defaultCount = 10, defaultUntilDays = 30;
 
-const wchar_t otherNote[] = L"この予定の繰り返しは、ここでは表せない規則で書かれています。別の種類を選ばない限り、そのまま残ります。";
+const wchar_t otherNote[] =
+    L"この予定の繰り返しは、ここでは表せない規則で書かれています。別の種類を選ばない限り、そのまま残ります。";
 const wchar_t lockedNote[] = L"今回の予定だけを変更しているため、繰り返しはここでは変更できません。";
 
 HWND label(HWND dialog, const wchar_t* text)
@@ -57,8 +68,7 @@ HWND dropList(HWND dialog, int id, const std::vector<std::wstring>& items)
 
 HWND numberBox(HWND dialog, int id, int spinId, HWND& spin)
 {
-    HWND box = addControl(dialog, L"EDIT", L"", ES_NUMBER | ES_RIGHT | WS_TABSTOP | WS_GROUP, id,
-                          WS_EX_CLIENTEDGE);
+    HWND box = addControl(dialog, L"EDIT", L"", ES_NUMBER | ES_RIGHT | WS_TABSTOP | WS_GROUP, id, WS_EX_CLIENTEDGE);
     SendMessageW(box, EM_LIMITTEXT, 3, 0);
     spin = addControl(dialog, UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, spinId);
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(box), 0);
@@ -199,16 +209,16 @@ void makeRepeatControls(HWND dialog, RepeatControls& c, const pim::AppointmentFo
     c.locked = form.oneOccurrence;
     const bool other = form.repeat.kind == RepeatKind::other;
     HWND labels[] = {label(dialog, L"定期的"), label(dialog, L"間隔"), label(dialog, L"曜日"), label(dialog, L"日"),
-                     label(dialog, L"日"), label(dialog, L"日付"), label(dialog, L"終了")};
+                     label(dialog, L"日"),     label(dialog, L"日付"), label(dialog, L"終了")};
     c.kind = addControl(dialog, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, repeatKindId);
     for (int i = 0; i < static_cast<int>(std::size(kindNames)) - (other ? 0 : 1); ++i)
         SendMessageW(c.kind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kindNames[i]));
     c.interval = numberBox(dialog, intervalId, intervalSpinId, c.intervalSpin);
     c.intervalUnit = addControl(dialog, L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | WS_GROUP, -1);
     for (int w = 0; w < 7; ++w)
-        c.weekdays[w] = addControl(dialog, L"BUTTON", weekdayLetter(w),
-                                   BS_AUTOCHECKBOX | BS_PUSHLIKE | (w == 0 ? WS_TABSTOP | WS_GROUP : 0),
-                                   firstWeekdayId + w);
+        c.weekdays[w] =
+            addControl(dialog, L"BUTTON", weekdayLetter(w),
+                       BS_AUTOCHECKBOX | BS_PUSHLIKE | (w == 0 ? WS_TABSTOP | WS_GROUP : 0), firstWeekdayId + w);
     std::vector<std::wstring> monthDays = numbered(1, 31, L"日");
     monthDays.push_back(L"末日");
     c.monthDay = dropList(dialog, monthDayId, monthDays);
@@ -222,7 +232,8 @@ void makeRepeatControls(HWND dialog, RepeatControls& c, const pim::AppointmentFo
     c.endNever = addControl(dialog, L"BUTTON", L"なし", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, endNeverId);
     c.endOnDate = addControl(dialog, L"BUTTON", L"日付", BS_AUTORADIOBUTTON, endOnDateId);
     c.endAfter = addControl(dialog, L"BUTTON", L"回数", BS_AUTORADIOBUTTON, endAfterId);
-    c.untilDate = addControl(dialog, DATETIMEPICK_CLASSW, L"", DTS_SHORTDATEFORMAT | WS_TABSTOP | WS_GROUP, untilDateId);
+    c.untilDate =
+        addControl(dialog, DATETIMEPICK_CLASSW, L"", DTS_SHORTDATEFORMAT | WS_TABSTOP | WS_GROUP, untilDateId);
     SendMessageW(c.untilDate, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"yyyy/MM/dd (ddd)"));
     c.count = numberBox(dialog, countId, countSpinId, c.countSpin);
     c.countUnit = addControl(dialog, L"STATIC", L"回", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | WS_GROUP, -1);

@@ -4,13 +4,13 @@
 // shown.
 #pragma once
 
+#include "platform/appointment_screens/page_layout.h"
+#include "platform/pim/appointment_form.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "platform/appointment_screens/page_layout.h"
-#include "platform/pim/appointment_form.h"
 
 struct RepeatControls {
     HWND kind = nullptr;

@@ -5,11 +5,11 @@
 // out in layout units scaled to the screen, and its fonts.
 #pragma once
 
+#include "base/handles.h"
+
 #include <windows.h>
 
 #include <string>
-
-#include "base/handles.h"
 
 // Runs a modal dialog over `owner` (the device screen's window when null),
 // titled `title`: full screen, or a framed box that sizes itself when it

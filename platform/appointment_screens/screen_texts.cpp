@@ -62,8 +62,8 @@ const wchar_t* weekdayLetter(int weekday)
 std::wstring dateInWords(std::int64_t day)
 {
     CivilDate d = civilFromDays(day);
-    return number(d.year) + L"年" + number(d.month) + L"月" + number(d.day) + L"日(" + weekdayLetter(weekdayOfDays(day))
-           + L")";
+    return number(d.year) + L"年" + number(d.month) + L"月" + number(d.day) + L"日(" +
+           weekdayLetter(weekdayOfDays(day)) + L")";
 }
 
 std::wstring timeInWords(std::int64_t local)
@@ -104,9 +104,9 @@ std::wstring repeatInWords(const pim::RepeatChoice& c)
         text = everyInWords(c.interval, L"毎月", L"か月") + L" " + monthDayInWords(c.monthDay);
         break;
     case pim::RepeatKind::monthlyByWeekday:
-        text = everyInWords(c.interval, L"毎月", L"か月") + L" "
-               + (c.weekOfMonth < 0 ? std::wstring(L"最終") : L"第" + number(c.weekOfMonth)) + L" "
-               + weekdayLetter(c.weekday) + L"曜日";
+        text = everyInWords(c.interval, L"毎月", L"か月") + L" " +
+               (c.weekOfMonth < 0 ? std::wstring(L"最終") : L"第" + number(c.weekOfMonth)) + L" " +
+               weekdayLetter(c.weekday) + L"曜日";
         break;
     case pim::RepeatKind::yearly:
         text = everyInWords(c.interval, L"毎年", L"年") + L" " + number(c.month) + L"月" + monthDayInWords(c.monthDay);

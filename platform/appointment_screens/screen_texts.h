@@ -3,10 +3,10 @@
 // calendar ("2009年4月14日(火)", "毎月 第2 水曜日", "2日ごと").
 #pragma once
 
+#include "platform/pim/appointment_form.h"
+
 #include <cstdint>
 #include <string>
-
-#include "platform/pim/appointment_form.h"
 
 // "火", for 0 Sunday ... 6 Saturday.
 const wchar_t* weekdayLetter(int weekday);

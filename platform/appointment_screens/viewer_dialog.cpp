@@ -34,7 +34,9 @@ struct Viewer {
     const pim::AppointmentForm& form;
     OwnedFont subjectFont{makeScreenFont(subjectPoints, true)};
     HWND band = nullptr, subject = nullptr, rule = nullptr, notes = nullptr, edit = nullptr, close = nullptr;
-    Row rows[4] = {{L"場所", viewerPlaceId, {}}, {L"日時", viewerWhenId, {}}, {L"定期的", viewerRepeatId, {}},
+    Row rows[4] = {{L"場所", viewerPlaceId, {}},
+                   {L"日時", viewerWhenId, {}},
+                   {L"定期的", viewerRepeatId, {}},
                    {L"分類", viewerCategoriesId, {}}};
 };
 
@@ -110,7 +112,8 @@ void onInitDialog(HWND dialog, Viewer& v)
     v.rows[3].text = categoriesInWords(v.form);
     for (Row& row : v.rows) {
         row.labelControl = addControl(dialog, L"STATIC", row.label, SS_LEFT | SS_NOPREFIX, labelId);
-        row.valueControl = addControl(dialog, L"STATIC", row.text.c_str(), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, row.id);
+        row.valueControl =
+            addControl(dialog, L"STATIC", row.text.c_str(), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, row.id);
         if (row.text.empty()) {
             ShowWindow(row.labelControl, SW_HIDE);
             ShowWindow(row.valueControl, SW_HIDE);

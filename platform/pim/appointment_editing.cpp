@@ -1,10 +1,10 @@
 #include "platform/pim/appointment_editing.h"
 
-#include <algorithm>
-
 #include "platform/pim/calendar_edits.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/store_core.h"
+
+#include <algorithm>
 
 namespace pim {
 
@@ -47,7 +47,8 @@ void followItem(AppointmentState& st, std::int64_t key)
     st.startChanged = false;
     const EventRecord* replaced = nullptr;
     Instance own;
-    if (st.kind == AppointmentState::Kind::occurrence && e.isSeries && findInstance(*core.index, i, key, replaced, &own)) {
+    if (st.kind == AppointmentState::Kind::occurrence && e.isSeries &&
+        findInstance(*core.index, i, key, replaced, &own)) {
         st.recurrenceKey = key;
         st.texts = replaced ? replaced : &e;
         st.start = replaced ? replaced->startLocal : own.start;

@@ -1,11 +1,11 @@
 #include "platform/pim/appointment_form.h"
 
-#include <algorithm>
-
 #include "base/utf8.h"
 #include "platform/pim/ics_text.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/recurrence.h"
+
+#include <algorithm>
 
 namespace pim {
 
@@ -106,10 +106,11 @@ bool isMonthDay(int d)
 // The days of a rule the form can show; false for any other rule.
 bool readRuleDays(const RecurrenceRule& rule, std::int64_t startLocal, RepeatChoice& c)
 {
-    if (!rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty() || !rule.byYearDay.empty()
-        || !rule.byWeekNo.empty())
+    if (!rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty() || !rule.byYearDay.empty() ||
+        !rule.byWeekNo.empty())
         return false;
-    bool ordinals = std::any_of(rule.byDay.begin(), rule.byDay.end(), [](const WeekdayNum& w) { return w.ordinal != 0; });
+    bool ordinals =
+        std::any_of(rule.byDay.begin(), rule.byDay.end(), [](const WeekdayNum& w) { return w.ordinal != 0; });
     auto weekdayBits = [&] {
         unsigned bits = 0;
         for (const WeekdayNum& w : rule.byDay)
@@ -251,8 +252,7 @@ void writeTimes(const AppointmentForm& edited, IcsComponent& event, const TimeCo
     else if (frame.kind == TimeKind::date)
         newFrame = {TimeKind::floating, nullptr};
     const std::int64_t startDay = dayOf(edited.start);
-    const std::int64_t newValue =
-        edited.allDay ? startDay * secondsPerDay : time.fromLocal(newFrame, edited.start);
+    const std::int64_t newValue = edited.allDay ? startDay * secondsPerDay : time.fromLocal(newFrame, edited.start);
     start.value = formatIn(newFrame, newValue);
     start.raw.clear();
     if (edited.allDay) {
@@ -433,8 +433,8 @@ bool writeAppointmentForm(const AppointmentForm& shown, const AppointmentForm& e
         }
         setSingle(event, "CATEGORIES", joined);
     }
-    changes.any = !(edited.subject == shown.subject && edited.location == shown.location
-                    && edited.notes == shown.notes && edited.categories == shown.categories);
+    changes.any = !(edited.subject == shown.subject && edited.location == shown.location &&
+                    edited.notes == shown.notes && edited.categories == shown.categories);
 
     const bool timesChanged = edited.start != shown.start || edited.end != shown.end || edited.allDay != shown.allDay;
     if (timesChanged) {
@@ -453,8 +453,8 @@ bool writeAppointmentForm(const AppointmentForm& shown, const AppointmentForm& e
     // changed between a date and a time, which the rule's UNTIL must follow.
     const bool frameKindChanged = changes.startMoved && (changes.oldFrame.kind == TimeKind::date) != edited.allDay;
     const RepeatChoice& wanted = edited.oneOccurrence ? current.repeat : edited.repeat;
-    if (wanted.kind != RepeatKind::none && wanted.kind != RepeatKind::other
-        && ((repeatChanged && !edited.oneOccurrence) || (frameKindChanged && hasFormRule(event)))) {
+    if (wanted.kind != RepeatKind::none && wanted.kind != RepeatKind::other &&
+        ((repeatChanged && !edited.oneOccurrence) || (frameKindChanged && hasFormRule(event)))) {
         TimeContext::Frame frame;
         std::int64_t value;
         time.read(*event.find("DTSTART"), frame, value);
@@ -472,7 +472,8 @@ std::int64_t shiftedInstanceStart(std::int64_t localStart, const FormChanges& ch
 {
     if (!changes.startMoved)
         return localStart;
-    return localStart + time.toLocal(changes.newFrame, changes.newStart) - time.toLocal(changes.oldFrame, changes.oldStart);
+    return localStart + time.toLocal(changes.newFrame, changes.newStart) -
+           time.toLocal(changes.oldFrame, changes.oldStart);
 }
 
 void shiftInstanceProperty(IcsProperty& property, const FormChanges& changes, const TimeContext& time)

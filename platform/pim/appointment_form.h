@@ -10,14 +10,14 @@
 // store knows only this interface.
 #pragma once
 
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/time_context.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/time_context.h"
 
 namespace pim {
 
@@ -35,16 +35,16 @@ enum class RepeatEnd { never, onDate, afterCount };
 
 struct RepeatChoice {
     RepeatKind kind = RepeatKind::none;
-    int interval = 1;          // every n days, weeks, months or years
-    unsigned weekdays = 0;     // weekly: bit w for weekday w (0 Sunday ... 6 Saturday)
-    int monthDay = 1;          // monthlyByDay and yearly: 1 to 31; -1 is the last day of the month
-    int month = 1;             // yearly: 1 to 12
-    int weekOfMonth = 1;       // monthlyByWeekday: 1 to 4; -1 is the last
-    int weekday = 0;           // monthlyByWeekday: 0 Sunday ... 6 Saturday
-    int weekStart = 0;         // weekly every two weeks or more: the weekday a week begins on (WKST)
+    int interval = 1;       // every n days, weeks, months or years
+    unsigned weekdays = 0;  // weekly: bit w for weekday w (0 Sunday ... 6 Saturday)
+    int monthDay = 1;       // monthlyByDay and yearly: 1 to 31; -1 is the last day of the month
+    int month = 1;          // yearly: 1 to 12
+    int weekOfMonth = 1;    // monthlyByWeekday: 1 to 4; -1 is the last
+    int weekday = 0;        // monthlyByWeekday: 0 Sunday ... 6 Saturday
+    int weekStart = 0;      // weekly every two weeks or more: the weekday a week begins on (WKST)
     RepeatEnd end = RepeatEnd::never;
-    std::int64_t untilDay = 0; // onDate: the last day an occurrence may start on, days since 1970
-    int count = 0;             // afterCount: how many occurrences there are
+    std::int64_t untilDay = 0;  // onDate: the last day an occurrence may start on, days since 1970
+    int count = 0;              // afterCount: how many occurrences there are
     bool operator==(const RepeatChoice&) const = default;
 };
 
@@ -70,8 +70,8 @@ RepeatChoice readRepeatRule(std::string_view ruleText, std::int64_t startLocal, 
                             const TimeContext& time);
 
 struct AppointmentForm {
-    std::wstring subject, location, notes;   // notes with "\n" between lines
-    std::vector<std::wstring> categories;    // in the order they are written
+    std::wstring subject, location, notes;  // notes with "\n" between lines
+    std::vector<std::wstring> categories;   // in the order they are written
     // Local times. An all-day appointment starts at midnight and ends at the
     // midnight after its last day.
     std::int64_t start = 0, end = 0;
@@ -87,8 +87,8 @@ bool readAppointmentForm(const IcsComponent& event, const TimeContext& time, App
 
 struct FormChanges {
     bool any = false;
-    bool rescheduled = false;   // times or recurrence changed (SEQUENCE counts up)
-    bool repeatRemoved = false; // the event no longer recurs: its overrides have no series left
+    bool rescheduled = false;    // times or recurrence changed (SEQUENCE counts up)
+    bool repeatRemoved = false;  // the event no longer recurs: its overrides have no series left
     // How the instances of a series move with its DTSTART (see
     // shiftInstanceProperty): DTSTART's value in the old and the new clock,
     // and the parameters (TZID, VALUE) it is now written with.

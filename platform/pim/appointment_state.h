@@ -2,14 +2,14 @@
 // read from, what it changed, and how to find it again in the store.
 #pragma once
 
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/calendar_index.h"
+#include "platform/pim/store_core.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/calendar_index.h"
-#include "platform/pim/store_core.h"
 
 namespace pim {
 

@@ -100,7 +100,8 @@ struct Recycled {
     using value_type = T;
     Recycled() = default;
     template <typename U>
-    Recycled(const Recycled<U>&) {}
+    Recycled(const Recycled<U>&)
+    {}
     T* allocate(std::size_t n)
     {
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -114,7 +115,10 @@ struct Recycled {
             std::allocator<T>().deallocate(p, n);
     }
     template <typename U>
-    bool operator==(const Recycled<U>&) const { return true; }
+    bool operator==(const Recycled<U>&) const
+    {
+        return true;
+    }
 };
 
 }  // namespace pim

@@ -1,14 +1,14 @@
 #include "platform/pim/calendar_backups.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cwchar>
-#include <numeric>
-
 #include "base/clock.h"
 #include "base/files.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/ics_time.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <numeric>
 
 namespace pim {
 
@@ -117,7 +117,7 @@ BackupRead readCalendarBackup(const fs::path& calendarFile, std::wstring_view na
     if (!error && size > largestCalendarFile)
         return BackupRead::tooLarge;
     return readWholeFile(version, text, nullptr, largestCalendarFile) == ReadResult::ok ? BackupRead::ok
-                                                                                         : BackupRead::unreadable;
+                                                                                        : BackupRead::unreadable;
 }
 
 std::vector<bool> backupsToKeep(const std::vector<VersionTimes>& versions, std::int64_t now)
@@ -159,10 +159,10 @@ std::vector<bool> backupsToKeep(const std::vector<VersionTimes>& versions, std::
             return k + 1 == count || floorDiv(moment[order[k + 1]], unit) != floorDiv(moment[i], unit);
         };
         const bool latest = k + keptLatestVersions >= count;
-        const bool daily = lastOf(millisecondsPerDay) &&
-                           lastDay - floorDiv(moment[i], millisecondsPerDay) < keptDailyVersionDays;
-        const bool hourly = lastOf(millisecondsPerHour) &&
-                            lastHour - floorDiv(moment[i], millisecondsPerHour) < keptHourlyVersionHours;
+        const bool daily =
+            lastOf(millisecondsPerDay) && lastDay - floorDiv(moment[i], millisecondsPerDay) < keptDailyVersionDays;
+        const bool hourly =
+            lastOf(millisecondsPerHour) && lastHour - floorDiv(moment[i], millisecondsPerHour) < keptHourlyVersionHours;
         // The save's own version holds what the save replaced: it always
         // stays, even behind versions whose file times are still to come.
         keep[i] = latest || daily || hourly || versions[i].named == now;
@@ -250,12 +250,9 @@ RestoreResult restoreCalendarBackup(const fs::path& calendarFile, std::wstring_v
         return RestoreResult::notABackup;
     std::string text;
     switch (readCalendarBackup(file, name, text)) {
-    case BackupRead::ok:
-        break;
-    case BackupRead::tooLarge:
-        return RestoreResult::tooLarge;
-    case BackupRead::unreadable:
-        return RestoreResult::unreadable;
+    case BackupRead::ok: break;
+    case BackupRead::tooLarge: return RestoreResult::tooLarge;
+    case BackupRead::unreadable: return RestoreResult::unreadable;
     }
     if (!calendarEventCount(text))
         return RestoreResult::unreadable;

@@ -1,13 +1,13 @@
 #include "platform/pim/calendar_edits.h"
 
+#include "platform/pim/ics_time.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include "platform/pim/ics_time.h"
 
 namespace pim {
 
@@ -223,7 +223,8 @@ bool moveStart(IcsComponent& event, std::int64_t newLocal, const TimeContext& ti
             if (endFrame.kind == frame.kind && endFrame.zone == frame.zone)
                 endValue += newValue - value;
             else
-                endValue = time.fromLocal(endFrame, time.toLocal(endFrame, endValue) + time.toLocal(frame, newValue) - oldLocal);
+                endValue = time.fromLocal(endFrame,
+                                          time.toLocal(endFrame, endValue) + time.toLocal(frame, newValue) - oldLocal);
             end->value = formatIn(endFrame, endValue);
             end->raw.clear();
         }
@@ -247,8 +248,8 @@ void stampChange(IcsComponent& event, std::int64_t utcNow, bool rescheduled)
 std::unique_ptr<IcsComponent> detachedCopy(const IcsComponent& source)
 {
     auto copy = source.clone();
-    for (const char* name : {"RRULE", "RDATE", "EXDATE", "EXRULE", "RECURRENCE-ID", "UID", "DTSTAMP",
-                             "LAST-MODIFIED", "CREATED", "SEQUENCE"})
+    for (const char* name : {"RRULE", "RDATE", "EXDATE", "EXRULE", "RECURRENCE-ID", "UID", "DTSTAMP", "LAST-MODIFIED",
+                             "CREATED", "SEQUENCE"})
         copy->removeAll(name);
     return copy;
 }

@@ -6,13 +6,13 @@
 // tried on a tree in memory.
 #pragma once
 
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/time_context.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/time_context.h"
 
 namespace pim {
 

@@ -45,9 +45,7 @@ IcsProperty& IcsComponent::set(std::string_view propertyName, std::string_view v
 
 void IcsComponent::removeAll(std::string_view propertyName)
 {
-    std::erase_if(nodes, [&](const IcsNode& n) {
-        return !n.component && n.parsed && n.property.name == propertyName;
-    });
+    std::erase_if(nodes, [&](const IcsNode& n) { return !n.component && n.parsed && n.property.name == propertyName; });
 }
 
 IcsProperty& IcsComponent::add(IcsProperty property)
@@ -224,7 +222,8 @@ IcsParseResult parseKeptText(IcsComponent& root)
         IcsProperty prop;
         // A line read in one piece refers to the text; an unfolded one has
         // its name and value copied out of the reader's buffer.
-        const bool inText = content.data() >= text.data() && content.data() + content.size() <= text.data() + text.size();
+        const bool inText =
+            content.data() >= text.data() && content.data() + content.size() <= text.data() + text.size();
         bool ok = parseContentLine(content, prop, inText);
         if (!seenCalendar) {
             if (ok && prop.name == "BEGIN" && upperAscii(prop.value) == "VCALENDAR") {

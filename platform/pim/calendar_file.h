@@ -6,13 +6,13 @@
 // it was read from once, and its lines refer into it.
 #pragma once
 
+#include "platform/pim/ics_text.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/pim/ics_text.h"
 
 namespace pim {
 
@@ -20,9 +20,9 @@ struct IcsComponent;
 
 // A property line or a nested component, in file order.
 struct IcsNode {
-    IcsProperty property;                    // used when `component` is empty
+    IcsProperty property;  // used when `component` is empty
     std::unique_ptr<IcsComponent> component;
-    bool parsed = true;                      // false: a line kept only as `property.raw`
+    bool parsed = true;  // false: a line kept only as `property.raw`
 };
 
 struct IcsComponent {

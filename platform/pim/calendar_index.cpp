@@ -1,11 +1,11 @@
 #include "platform/pim/calendar_index.h"
+
 #include "base/utf8.h"
+#include "platform/pim/ics_text.h"
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
-
-#include "platform/pim/ics_text.h"
 
 namespace pim {
 
@@ -17,7 +17,7 @@ constexpr std::int64_t zonePad = 2 * secondsPerDay;
 constexpr std::int64_t noEnd = std::numeric_limits<std::int64_t>::max() / 4;
 // A counted rule is expanded once in full; this caps a rule whose count
 // can never be reached.
-constexpr std::int64_t farFuture = 253402300799;  // 9999-12-31 23:59:59
+constexpr std::int64_t farFuture = 253402300799;     // 9999-12-31 23:59:59
 constexpr std::int64_t calendarEnd = farFuture + 1;  // 10000-01-01 00:00
 // Series whose instances are kept in blocks of months: none longer than this,
 // none with more than a few instances a day (an hourly rule would make a
@@ -52,14 +52,31 @@ void forEachPart(std::string_view value, F&& f)
 }
 
 // The properties the index reads.
-enum class Field { other, dtstart, dtend, duration, uid, summary, location, description, recurrenceId, categories, rrule,
-                   rdate, exdate };
+enum class Field {
+    other,
+    dtstart,
+    dtend,
+    duration,
+    uid,
+    summary,
+    location,
+    description,
+    recurrenceId,
+    categories,
+    rrule,
+    rdate,
+    exdate
+};
 
 Field fieldOf(std::string_view name)
 {
     switch (name.size()) {
     case 3: return name == "UID" ? Field::uid : Field::other;
-    case 5: return name == "DTEND" ? Field::dtend : name == "RRULE" ? Field::rrule : name == "RDATE" ? Field::rdate : Field::other;
+    case 5:
+        return name == "DTEND"   ? Field::dtend
+               : name == "RRULE" ? Field::rrule
+               : name == "RDATE" ? Field::rdate
+                                 : Field::other;
     case 6: return name == "EXDATE" ? Field::exdate : Field::other;
     case 7: return name == "DTSTART" ? Field::dtstart : name == "SUMMARY" ? Field::summary : Field::other;
     case 8: return name == "DURATION" ? Field::duration : name == "LOCATION" ? Field::location : Field::other;
@@ -69,7 +86,6 @@ Field fieldOf(std::string_view name)
     default: return Field::other;
     }
 }
-
 
 // Query order: by start, file order breaking ties.
 struct Earlier {
@@ -182,8 +198,8 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
             size_t timesADay = 0;
             bool daysApart = true;
             for (const RecurrenceRule& rule : e.recurrence->rules) {
-                timesADay += std::max<size_t>(1, rule.byHour.size()) * std::max<size_t>(1, rule.byMinute.size())
-                             * std::max<size_t>(1, rule.bySecond.size());
+                timesADay += std::max<size_t>(1, rule.byHour.size()) * std::max<size_t>(1, rule.byMinute.size()) *
+                             std::max<size_t>(1, rule.bySecond.size());
                 daysApart = daysApart && rule.frequency >= Frequency::daily;
             }
             e.recurrence->fewADay = timesADay <= mostTimesADayKept && daysApart;
@@ -194,8 +210,8 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
             if (e.recurrence->countedCut)
                 cutSeries_.push_back({time_.toLocal(e.frame, e.recurrence->counted.back()), i});
             if (kept) {
-                keptSpans_.push_back(
-                    {e.spanFirst, e.spanLast, std::min<std::int64_t>(e.recurrence->longestPeriod, 400 * secondsPerDay), i});
+                keptSpans_.push_back({e.spanFirst, e.spanLast,
+                                      std::min<std::int64_t>(e.recurrence->longestPeriod, 400 * secondsPerDay), i});
                 longestKept_ = std::max(longestKept_, length + (converted ? zonePad : 0));
             } else {
                 otherSeries_.push_back(i);
@@ -205,7 +221,9 @@ CalendarIndex::CalendarIndex(const IcsComponent& root, std::shared_ptr<const Tim
         Span s{e.startLocal, e.endLocal, i, e.isOverride};
         (e.endLocal - e.startLocal > shortSpan ? longEvents_ : shortEvents_).push_back(s);
     }
-    auto byStart = [](const Span& a, const Span& b) { return a.start < b.start || (a.start == b.start && a.event < b.event); };
+    auto byStart = [](const Span& a, const Span& b) {
+        return a.start < b.start || (a.start == b.start && a.event < b.event);
+    };
     std::sort(shortEvents_.begin(), shortEvents_.end(), byStart);
     std::sort(longEvents_.begin(), longEvents_.end(), byStart);
 }
@@ -335,8 +353,8 @@ bool CalendarIndex::readLength(EventRecord& e, const EventFields& fields) const
     } else if (fields.duration) {
         // A DURATION too long for the calendar, or one that would end after
         // its last day, makes the event one the calendar cannot hold.
-        if (!parseIcsDuration(fields.duration->value, e.duration)
-            || e.start + e.duration.days * secondsPerDay + e.duration.seconds > calendarEnd)
+        if (!parseIcsDuration(fields.duration->value, e.duration) ||
+            e.start + e.duration.days * secondsPerDay + e.duration.seconds > calendarEnd)
             return false;
         if (e.duration.days * secondsPerDay + e.duration.seconds < 0)
             e.duration = {};
@@ -348,8 +366,9 @@ bool CalendarIndex::readLength(EventRecord& e, const EventFields& fields) const
 
 std::int64_t CalendarIndex::inFrameOf(const EventRecord& e, const TimeContext::Frame& frame, std::int64_t value) const
 {
-    return frame.kind == e.frame.kind && frame.zone == e.frame.zone ? value
-                                                                    : time_.fromLocal(e.frame, time_.toLocal(frame, value));
+    return frame.kind == e.frame.kind && frame.zone == e.frame.zone
+               ? value
+               : time_.fromLocal(e.frame, time_.toLocal(frame, value));
 }
 
 void CalendarIndex::readRecurrenceDates(const IcsComponent& c, EventRecord& e, const EventFields& fields) const
@@ -553,8 +572,8 @@ bool CalendarIndex::forEachSeriesInstance(std::uint32_t event, std::int64_t from
     // is its start there, and its end the start and the length.
     const bool ownClock = e.frame.kind == TimeKind::date || e.frame.kind == TimeKind::floating;
     for (std::int64_t s : starts) {
-        if ((!r.exdates.empty() && std::binary_search(r.exdates.begin(), r.exdates.end(), s))
-            || (!r.exdateDays.empty() && std::binary_search(r.exdateDays.begin(), r.exdateDays.end(), dayOf(s))))
+        if ((!r.exdates.empty() && std::binary_search(r.exdates.begin(), r.exdates.end(), s)) ||
+            (!r.exdateDays.empty() && std::binary_search(r.exdateDays.begin(), r.exdateDays.end(), dayOf(s))))
             continue;
         const std::int64_t start = ownClock ? s : time_.toLocal(e.frame, s);
         if (start < from || start > to)
@@ -591,8 +610,8 @@ bool CalendarIndex::appendSeriesInstances(std::uint32_t event, std::int64_t from
     });
 }
 
-
-bool CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const
+bool CalendarIndex::appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to,
+                                   std::vector<Instance>& out) const
 {
     const EventRecord& e = events_[i];
     if (e.spanFirst > to || e.spanLast < from)
@@ -671,9 +690,7 @@ const CalendarIndex::BlockInstances& CalendarIndex::blockInstances(int block) co
     BlockInstances& kept = blocks_[block];
     const int m0 = block * monthsABlock, m1 = m0 + monthsABlock;
     const std::int64_t first = daysFromCivil(m0 / 12, m0 % 12 + 1, 1) * secondsPerDay;
-    const std::int64_t last = daysFromCivil(m1 / 12, m1 % 12 + 1, 1)
-                                  * secondsPerDay
-                              - 1;
+    const std::int64_t last = daysFromCivil(m1 / 12, m1 % 12 + 1, 1) * secondsPerDay - 1;
     std::vector<KeptInstance>& shortOnes = keptFilling_;
     std::vector<Instance>& longOnes = filling_;
     shortOnes.clear();
@@ -729,16 +746,16 @@ const CalendarIndex::BlockInstances& CalendarIndex::blockInstances(int block) co
         // found beyond the block (or the end of that reach) closes the gap.
         const std::int64_t reach = keptSpans_[candidates[c]].period;
         std::int64_t next = last + reach + 1;
-        const bool whole = forEachSeriesInstance(event, first, last + reach, starts_, mostInstancesOfASeries,
-                                                 [&](std::int64_t start, std::int64_t end) {
-            if (start > last)
-                next = std::min(next, start);
-            else if (end - start > shortSpan)
-                longOnes.push_back({start, end, event, event, true, start, event});
-            else
-                shortOnes.push_back({static_cast<std::uint32_t>(start - first),
-                                     static_cast<std::uint32_t>(end - start), event});
-        });
+        const bool whole = forEachSeriesInstance(
+            event, first, last + reach, starts_, mostInstancesOfASeries, [&](std::int64_t start, std::int64_t end) {
+                if (start > last)
+                    next = std::min(next, start);
+                else if (end - start > shortSpan)
+                    longOnes.push_back({start, end, event, event, true, start, event});
+                else
+                    shortOnes.push_back(
+                        {static_cast<std::uint32_t>(start - first), static_cast<std::uint32_t>(end - start), event});
+            });
         // A search cut short saw only part of the reach: it claims no gap.
         if (!whole)
             kept.complete = false;

@@ -9,6 +9,12 @@
 // within it cost no expansion.
 #pragma once
 
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/ics_time.h"
+#include "platform/pim/local_zone.h"
+#include "platform/pim/recurrence.h"
+#include "platform/pim/time_context.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,12 +22,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/ics_time.h"
-#include "platform/pim/local_zone.h"
-#include "platform/pim/recurrence.h"
-#include "platform/pim/time_context.h"
 
 namespace pim {
 
@@ -52,27 +52,27 @@ struct TextSpan {
 };
 
 struct EventRecord {
-    std::uint32_t order = 0;       // place among the file's VEVENTs
+    std::uint32_t order = 0;                  // place among the file's VEVENTs
     const IcsComponent* component = nullptr;  // valid while the tree it was built from is unchanged
     std::string uid;
-    std::string key;               // the store's identity of the item (UID, made unique)
+    std::string key;  // the store's identity of the item (UID, made unique)
     // The texts as the program reads them, made wide once, kept by the
     // index (CalendarIndex::text).
     TextSpan subject, location, categories, body;
-    bool valid = false;            // false: malformed, kept in the file, never shown
+    bool valid = false;  // false: malformed, kept in the file, never shown
     bool allDay = false;
-    bool isOverride = false;       // a RECURRENCE-ID event of a series
-    bool isSeries = false;         // RRULE or RDATE
+    bool isOverride = false;  // a RECURRENCE-ID event of a series
+    bool isSeries = false;    // RRULE or RDATE
     TimeContext::Frame frame;
-    std::int64_t start = 0;        // DTSTART in its frame
-    IcsDuration duration;          // from DTEND or DURATION, in the frame
+    std::int64_t start = 0;  // DTSTART in its frame
+    IcsDuration duration;    // from DTEND or DURATION, in the frame
     std::int64_t startLocal = 0, endLocal = 0;
     std::int64_t recurrenceKey = 0;  // an override's RECURRENCE-ID, local
     std::uint32_t seriesOf = 0;      // an override's series
     // A series' recurrence: present for every series (RRULE or RDATE).
     bool hasRule = false;
     std::unique_ptr<Recurrence> recurrence;
-    std::vector<std::uint32_t> overrides;  // events that replace one of its instances
+    std::vector<std::uint32_t> overrides;      // events that replace one of its instances
     std::int64_t spanFirst = 0, spanLast = 0;  // local reach of all its instances
 };
 
@@ -82,7 +82,7 @@ struct Instance {
     std::uint32_t event = 0;          // the record giving the item's texts
     std::uint32_t series = 0;         // the series record, for occurrences and overrides
     bool recurring = false;
-    std::int64_t recurrenceKey = 0;   // the instance's original start, local
+    std::int64_t recurrenceKey = 0;  // the instance's original start, local
     std::uint32_t order = 0;
 };
 
@@ -159,8 +159,8 @@ private:
     // Gives `take` the local start and end of each instance of a series
     // starting in [from, to], at most `limit`; false as appendSeriesInstances.
     template <typename Take>
-    bool forEachSeriesInstance(std::uint32_t event, std::int64_t from, std::int64_t to, std::vector<std::int64_t>& starts,
-                               std::size_t limit, Take&& take) const;
+    bool forEachSeriesInstance(std::uint32_t event, std::int64_t from, std::int64_t to,
+                               std::vector<std::int64_t>& starts, std::size_t limit, Take&& take) const;
     // Appends the instances of series `i` that touch [from, to], in any
     // order; false as above.
     bool appendTouching(std::uint32_t i, std::int64_t from, std::int64_t to, std::vector<Instance>& out) const;
@@ -190,8 +190,8 @@ private:
         std::int64_t lastKept;  // local start of the last instance kept
         std::uint32_t event;
     };
-    std::vector<CutSeries> cutSeries_;  // counted series whose starts were cut at the cap
-    std::int64_t longestKept_ = 0;           // the longest local length of a kept instance
+    std::vector<CutSeries> cutSeries_;                           // counted series whose starts were cut at the cap
+    std::int64_t longestKept_ = 0;                               // the longest local length of a kept instance
     std::unordered_map<std::string_view, std::uint32_t> byKey_;  // views of the records' keys
 
     mutable std::map<int, BlockInstances> blocks_;

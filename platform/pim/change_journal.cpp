@@ -1,11 +1,11 @@
 #include "platform/pim/change_journal.h"
 
+#include "platform/pim/calendar_edits.h"
+
 #include <algorithm>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
-
-#include "platform/pim/calendar_edits.h"
 
 namespace pim {
 
@@ -343,8 +343,8 @@ void ChangeJournal::dropOldest()
         // The next step that touches the event is now its first: it no
         // longer leads back to the one dropped.
         for (std::size_t i = 0; i < steps_.size(); ++i) {
-            auto next = std::find_if(steps_[i].begin(), steps_[i].end(),
-                                     [&](const StepEvent& s) { return s.uid == e.uid; });
+            auto next =
+                std::find_if(steps_[i].begin(), steps_[i].end(), [&](const StepEvent& s) { return s.uid == e.uid; });
             if (next == steps_[i].end())
                 continue;
             if (i >= done_)
@@ -388,8 +388,8 @@ std::size_t ChangeJournal::bytes() const
     }
     n += events_.bucket_count() * sizeof(void*) + blockCost;
     for (const auto& [uid, event] : events_)
-        n += sizeof(std::pair<const std::string, EventNow>) + 2 * sizeof(void*) + blockCost + heapOf(uid)
-             + heapOf(event.text);
+        n += sizeof(std::pair<const std::string, EventNow>) + 2 * sizeof(void*) + blockCost + heapOf(uid) +
+             heapOf(event.text);
     return n;
 }
 

@@ -17,14 +17,14 @@
 // the file before it is replayed.
 #pragma once
 
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/event_diff.h"
+
 #include <cstddef>
 #include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/event_diff.h"
 
 namespace pim {
 

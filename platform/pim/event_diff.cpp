@@ -105,8 +105,8 @@ EventDiff diffBetween(const std::vector<std::string_view>& from, const std::vect
     while (head < from.size() && head < to.size() && from[head] == to[head])
         ++head;
     std::size_t tail = 0;
-    while (tail < from.size() - head && tail < to.size() - head
-           && from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
+    while (tail < from.size() - head && tail < to.size() - head &&
+           from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
         ++tail;
     const std::vector<std::string_view> a(from.begin() + static_cast<std::ptrdiff_t>(head),
                                           from.end() - static_cast<std::ptrdiff_t>(tail));

@@ -157,5 +157,4 @@ std::vector<std::string_view> splitOnCommas(std::string_view value);
 
 std::string upperAscii(std::string_view text);
 
-
 }  // namespace pim

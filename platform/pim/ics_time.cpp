@@ -43,8 +43,8 @@ bool parseIcsDateTime(std::string_view text, std::int64_t& wall, bool& utc)
         return false;
     std::int64_t days;
     int h, mi, s;
-    if (!parseIcsDate(text.substr(0, 8), days) || !digits(text, 9, 2, h) || !digits(text, 11, 2, mi)
-        || !digits(text, 13, 2, s))
+    if (!parseIcsDate(text.substr(0, 8), days) || !digits(text, 9, 2, h) || !digits(text, 11, 2, mi) ||
+        !digits(text, 13, 2, s))
         return false;
     if (h > 23 || mi > 59 || s > 60)
         return false;
@@ -67,8 +67,8 @@ std::string formatIcsDateTime(std::int64_t wall, bool utc)
     std::int64_t days = dayOf(wall);
     std::int64_t sec = wall - days * secondsPerDay;
     char buf[24];
-    std::snprintf(buf, sizeof buf, "T%02d%02d%02d%s", static_cast<int>(sec / 3600),
-                  static_cast<int>(sec / 60 % 60), static_cast<int>(sec % 60), utc ? "Z" : "");
+    std::snprintf(buf, sizeof buf, "T%02d%02d%02d%s", static_cast<int>(sec / 3600), static_cast<int>(sec / 60 % 60),
+                  static_cast<int>(sec % 60), utc ? "Z" : "");
     return formatIcsDate(days) + buf;
 }
 
@@ -108,12 +108,18 @@ bool parseIcsDuration(std::string_view text, IcsDuration& out)
             return false;
         char unit = text[i++];
         std::int64_t unitSeconds;
-        if (!inTime && unit == 'W') unitSeconds = 7 * secondsPerDay;
-        else if (!inTime && unit == 'D') unitSeconds = secondsPerDay;
-        else if (inTime && unit == 'H') unitSeconds = 3600;
-        else if (inTime && unit == 'M') unitSeconds = 60;
-        else if (inTime && unit == 'S') unitSeconds = 1;
-        else return false;
+        if (!inTime && unit == 'W')
+            unitSeconds = 7 * secondsPerDay;
+        else if (!inTime && unit == 'D')
+            unitSeconds = secondsPerDay;
+        else if (inTime && unit == 'H')
+            unitSeconds = 3600;
+        else if (inTime && unit == 'M')
+            unitSeconds = 60;
+        else if (inTime && unit == 'S')
+            unitSeconds = 1;
+        else
+            return false;
         // n and the total so far are at most longestDuration, so neither
         // the product nor the sum below can overflow.
         if (n > longestDuration / unitSeconds)
@@ -209,8 +215,8 @@ SYSTEMTIME systemTimeFromSeconds(std::int64_t wall)
 
 bool secondsFromSystemTime(const SYSTEMTIME& st, std::int64_t& wall)
 {
-    if (st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 || st.wDay > daysInMonth(st.wYear, st.wMonth)
-        || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 || st.wMilliseconds > 999)
+    if (st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 || st.wDay > daysInMonth(st.wYear, st.wMonth) || st.wHour > 23 ||
+        st.wMinute > 59 || st.wSecond > 59 || st.wMilliseconds > 999)
         return false;
     wall = makeWall(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
     return true;

@@ -1,21 +1,24 @@
 // Times of day on top of the program's day arithmetic (base/dates.h), and
-// the iCalendar DATE, DATE-TIME and DURATION values. Times are counted in seconds since 1970-01-01 00:00 of some clock: a
-// "wall" time is what a clock in a given zone shows, read as if it were UTC,
-// so that day and month arithmetic never has to think about offsets.
+// the iCalendar DATE, DATE-TIME and DURATION values. Times are counted in seconds since 1970-01-01 00:00 of some clock:
+// a "wall" time is what a clock in a given zone shows, read as if it were UTC, so that day and month arithmetic never
+// has to think about offsets.
 #pragma once
+
+#include "base/dates.h"
+#include "base/wintypes.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "base/dates.h"
-#include "base/wintypes.h"
-
 namespace pim {
 
 constexpr std::int64_t secondsPerDay = 86400;
 
-inline std::int64_t dayOf(std::int64_t seconds) { return floorDiv(seconds, secondsPerDay); }
+inline std::int64_t dayOf(std::int64_t seconds)
+{
+    return floorDiv(seconds, secondsPerDay);
+}
 std::int64_t makeWall(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // "19970902" into days.

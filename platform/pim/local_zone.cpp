@@ -1,8 +1,8 @@
 #include "platform/pim/local_zone.h"
 
-#include <algorithm>
-
 #include "platform/pim/ics_time.h"
+
+#include <algorithm>
 
 namespace pim {
 

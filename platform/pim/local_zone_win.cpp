@@ -17,6 +17,7 @@
 // used by the one thread that uses its store. Each store makes a zone of its
 // own (machineTimeZone gives a new one each time), so the sync's store on
 // its thread never shares one with the windows' store.
+#include "platform/pim/ics_time.h"
 #include "platform/pim/local_zone.h"
 
 #include <windows.h>
@@ -24,8 +25,6 @@
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/pim/ics_time.h"
 
 namespace pim {
 
@@ -106,8 +105,8 @@ private:
     {
         SYSTEMTIME universal = systemTimeFromSeconds(utc);
         SYSTEMTIME local;
-        if (universal.wYear < 1601 || universal.wYear > 30827
-            || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        if (universal.wYear < 1601 || universal.wYear > 30827 ||
+            !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
             return 0;
         std::int64_t wall;
         if (!secondsFromSystemTime(local, wall))

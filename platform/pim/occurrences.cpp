@@ -41,9 +41,7 @@ static std::string flat(std::string text)
 
 std::string formatOccurrenceLine(const OccurrenceLine& line)
 {
-    auto when = [&](std::int64_t t) {
-        return line.allDay ? formatIcsDate(dayOf(t)) : formatIcsDateTime(t, false);
-    };
+    auto when = [&](std::int64_t t) { return line.allDay ? formatIcsDate(dayOf(t)) : formatIcsDateTime(t, false); };
     return when(line.start) + "\t" + when(line.end) + "\t" + flat(line.uid) + "\t" + flat(line.summary);
 }
 

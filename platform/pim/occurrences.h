@@ -2,13 +2,13 @@
 // companion's listing of a file's occurrences.
 #pragma once
 
+#include "platform/pim/local_zone.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/pim/local_zone.h"
 
 namespace pim {
 
@@ -25,8 +25,7 @@ struct OccurrenceLine {
 // holds every instance, or a series had more than the store hands out
 // (mostInstancesOfASeries) and was cut.
 bool listOccurrences(std::string_view calendarText, std::int64_t from, std::int64_t to,
-                     std::shared_ptr<const TimeZone> zone, std::vector<OccurrenceLine>& out,
-                     bool* complete = nullptr);
+                     std::shared_ptr<const TimeZone> zone, std::vector<OccurrenceLine>& out, bool* complete = nullptr);
 
 // "start<TAB>end<TAB>UID<TAB>SUMMARY": times as YYYYMMDDTHHMMSS, all-day
 // values as YYYYMMDD; tabs and line breaks inside the texts become blanks.

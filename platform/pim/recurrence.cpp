@@ -1,12 +1,12 @@
 #include "platform/pim/recurrence.h"
 
+#include "platform/pim/ics_text.h"
+#include "platform/pim/ics_time.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
-
-#include "platform/pim/ics_text.h"
-#include "platform/pim/ics_time.h"
 
 namespace pim {
 
@@ -64,9 +64,8 @@ bool parseRecurrenceRule(std::string_view text, RecurrenceRule& rule)
         bool ok = true;
         if (key == "FREQ") {
             static const std::pair<const char*, Frequency> frequencyNames[] = {
-                {"SECONDLY", Frequency::secondly}, {"MINUTELY", Frequency::minutely},
-                {"HOURLY", Frequency::hourly},     {"DAILY", Frequency::daily},
-                {"WEEKLY", Frequency::weekly},     {"MONTHLY", Frequency::monthly},
+                {"SECONDLY", Frequency::secondly}, {"MINUTELY", Frequency::minutely}, {"HOURLY", Frequency::hourly},
+                {"DAILY", Frequency::daily},       {"WEEKLY", Frequency::weekly},     {"MONTHLY", Frequency::monthly},
                 {"YEARLY", Frequency::yearly}};
             ok = false;
             for (const auto& [name, f] : frequencyNames)
@@ -100,8 +99,8 @@ bool parseRecurrenceRule(std::string_view text, RecurrenceRule& rule)
                 w.weekday = weekdayFromCode(d.substr(d.size() - 2));
                 if (w.weekday < 0)
                     return false;
-                if (d.size() > 2 && (!parseInt(d.substr(0, d.size() - 2), w.ordinal) || w.ordinal == 0
-                                     || w.ordinal > 53 || w.ordinal < -53))
+                if (d.size() > 2 && (!parseInt(d.substr(0, d.size() - 2), w.ordinal) || w.ordinal == 0 ||
+                                     w.ordinal > 53 || w.ordinal < -53))
                     return false;
                 rule.byDay.push_back(w);
             }
@@ -293,8 +292,9 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
     // Ordinals in BYDAY count within the month for a monthly rule and for
     // a yearly rule with BYMONTH, within the year for a yearly rule
     // without; other frequencies take the weekday alone.
-    ordinalScope_ = rule.frequency == Frequency::monthly ? 1
-                    : rule.frequency == Frequency::yearly ? (byMonth_.empty() ? 2 : 1) : 0;
+    ordinalScope_ = rule.frequency == Frequency::monthly  ? 1
+                    : rule.frequency == Frequency::yearly ? (byMonth_.empty() ? 2 : 1)
+                                                          : 0;
     if (rule.frequency == Frequency::yearly && !rule.byWeekNo.empty())
         ordinalScope_ = 0;
     for (const WeekdayNum& w : byDay_) {
@@ -313,9 +313,8 @@ RuleExpansion::RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart)
     minutes_ = sortedOr(rule.byMinute, static_cast<int>(startTime / 60 % 60));
     seconds_ = sortedOr(rule.bySecond, static_cast<int>(startTime % 60));
 
-    const bool fewerParts = rule.bySetPos.empty() && byMonth_.empty() && rule.byYearDay.empty()
-                            && rule.byWeekNo.empty() && hours_.size() == 1 && minutes_.size() == 1
-                            && seconds_.size() == 1;
+    const bool fewerParts = rule.bySetPos.empty() && byMonth_.empty() && rule.byYearDay.empty() &&
+                            rule.byWeekNo.empty() && hours_.size() == 1 && minutes_.size() == 1 && seconds_.size() == 1;
     if (fewerParts) {
         if (rule.frequency == Frequency::daily || rule.frequency == Frequency::weekly)
             direct_ = byMonthDay_.empty();
@@ -340,8 +339,8 @@ bool RuleExpansion::accepts(const Day& day) const
         return false;
     if (!byMonthDay_.empty() && !contains(byMonthDay_, day.d) && !contains(byMonthDay_, day.d - day.dim - 1))
         return false;
-    if (!rule_.byYearDay.empty() && !contains(rule_.byYearDay, day.doy)
-        && !contains(rule_.byYearDay, day.doy - day.diy - 1))
+    if (!rule_.byYearDay.empty() && !contains(rule_.byYearDay, day.doy) &&
+        !contains(rule_.byYearDay, day.doy - day.diy - 1))
         return false;
     if (!rule_.byWeekNo.empty() && !weekMatches(day.day, day.y))
         return false;
@@ -442,8 +441,8 @@ struct RuleExpansion::Instances {
     std::size_t appended = 0;
     std::int64_t produced = 0;
     bool dtstartTaken = false;
-    bool cut = false;           // the limit or the search bound stopped the walk
-    std::int64_t idleSteps = 0;  // periods looked at since the last instance
+    bool cut = false;                        // the limit or the search bound stopped the walk
+    std::int64_t idleSteps = 0;              // periods looked at since the last instance
     std::vector<std::int64_t> candidates{};  // a period's accepted days, or its times below a day
     std::vector<std::int64_t> picked{};      // indices into the candidates
 
@@ -493,14 +492,14 @@ struct RuleExpansion::Instances {
     }
 };
 
-bool RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
-                           std::size_t limit) const
+bool RuleExpansion::expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out, std::size_t limit) const
 {
     if (to < from)
         return true;
     const std::int64_t lastAllowed = rule_.hasUntil ? std::min(rule_.until, to) : to;
-    Instances found{dtstart_,          from, lastAllowed, dayOf(from), dayOf(lastAllowed) + 1,
-                    rule_.count,       !rule_.bySetPos.empty(),       out, limit};
+    Instances found{
+        dtstart_, from, lastAllowed, dayOf(from), dayOf(lastAllowed) + 1, rule_.count, !rule_.bySetPos.empty(),
+        out,      limit};
     const bool counted = rule_.count > 0;
 
     // DTSTART is always the first instance, wherever UNTIL lies; the rule's
@@ -743,8 +742,8 @@ bool RuleExpansion::offerTimesOfPeriod(std::int64_t periodStart, Instances& foun
 std::int64_t RuleExpansion::timeOfDayAt(std::int64_t index) const
 {
     const std::int64_t m = static_cast<std::int64_t>(minutes_.size()), s = static_cast<std::int64_t>(seconds_.size());
-    return hours_[static_cast<size_t>(index / (m * s))] * 3600LL + minutes_[static_cast<size_t>(index / s % m)] * 60LL
-           + seconds_[static_cast<size_t>(index % s)];
+    return hours_[static_cast<size_t>(index / (m * s))] * 3600LL + minutes_[static_cast<size_t>(index / s % m)] * 60LL +
+           seconds_[static_cast<size_t>(index % s)];
 }
 
 bool RuleExpansion::takePicked(Instances& found) const
@@ -774,9 +773,9 @@ bool RuleExpansion::takePicked(Instances& found) const
     picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
     bool more = true;
     for (std::int64_t index : picked) {
-        const std::int64_t t = ofDays ? candidates[static_cast<size_t>(index / timesADay)] * secondsPerDay
-                                            + timeOfDayAt(index % timesADay)
-                                      : candidates[static_cast<size_t>(index)];
+        const std::int64_t t =
+            ofDays ? candidates[static_cast<size_t>(index / timesADay)] * secondsPerDay + timeOfDayAt(index % timesADay)
+                   : candidates[static_cast<size_t>(index)];
         if (!found.take(t)) {
             more = false;
             break;

@@ -64,8 +64,7 @@ class RuleExpansion {
 public:
     RuleExpansion() = default;
     RuleExpansion(const RecurrenceRule& rule, std::int64_t dtstart);
-    bool expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out,
-                std::size_t limit = 1000000) const;
+    bool expand(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out, std::size_t limit = 1000000) const;
 
 private:
     struct Day;
@@ -105,9 +104,9 @@ private:
     // day takes the day of its first start.
     std::vector<int> byMonth_, byMonthDay_;
     std::vector<WeekdayNum> byDay_;
-    unsigned weekdayMask_ = 0;  // bit w: weekday w is listed in byDay_
+    unsigned weekdayMask_ = 0;                  // bit w: weekday w is listed in byDay_
     std::uint8_t daysToListedWeekday_[7] = {};  // from each weekday to the next listed one, 1 to 7
-    int ordinalScope_ = 0;      // BYDAY ordinals count within 0: nothing, 1: the month, 2: the year
+    int ordinalScope_ = 0;                      // BYDAY ordinals count within 0: nothing, 1: the month, 2: the year
     bool hasOrdinals_ = false;
     // A daily or weekly rule limited by weekdays at most, or a monthly one
     // by days of the month only, with one time of day and no BYSETPOS: its

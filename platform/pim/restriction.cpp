@@ -19,8 +19,8 @@ public:
 
     bool read(double& startAtMost, double& endAtLeast)
     {
-        return word(L"[Start]") && word(L"<=") && number(startAtMost) && word(L"AND") && word(L"[End]")
-               && word(L">=") && number(endAtLeast) && atEnd();
+        return word(L"[Start]") && word(L"<=") && number(startAtMost) && word(L"AND") && word(L"[End]") &&
+               word(L">=") && number(endAtLeast) && atEnd();
     }
 
 private:

@@ -7,6 +7,9 @@
 // since 1899-12-30, the time of day as the fraction).
 #pragma once
 
+#include "base/wintypes.h"
+#include "platform/pim/local_zone.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,9 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "base/wintypes.h"
-#include "platform/pim/local_zone.h"
 
 namespace pim {
 
@@ -55,11 +55,11 @@ struct StoreFaults {
 // with these options, so it must be one that keeps no caches (a fixed zone,
 // the test zones); an empty one gives each store a machine zone of its own.
 struct StoreOptions {
-    std::filesystem::path calendarFile;      // see calendarFileIn
-    std::shared_ptr<const TimeZone> zone;    // the machine's zone when empty
+    std::filesystem::path calendarFile;    // see calendarFileIn
+    std::shared_ptr<const TimeZone> zone;  // the machine's zone when empty
     StoreFaults faults;
-    std::function<std::int64_t()> utcNow;    // seconds since 1970; the system clock when empty
-    bool keepJournal = false;                // the program's changes kept for undo and redo
+    std::function<std::int64_t()> utcNow;  // seconds since 1970; the system clock when empty
+    bool keepJournal = false;              // the program's changes kept for undo and redo
 };
 
 // pim/calendar.ics in the program's folder.
@@ -74,9 +74,9 @@ class RecurrencePattern;
 class Item;
 
 struct ImportSummary {
-    int added = 0;       // items (a series with its overrides is one)
-    int skipped = 0;     // items whose UID the store has
-    int unreadable = 0;  // events the store could not read (no usable start, a broken rule), left out
+    int added = 0;                         // items (a series with its overrides is one)
+    int skipped = 0;                       // items whose UID the store has
+    int unreadable = 0;                    // events the store could not read (no usable start, a broken rule), left out
     std::vector<std::wstring> categories;  // every category name of a readable event, first sighting first
 };
 
@@ -98,9 +98,9 @@ struct EventUpdates {
 };
 
 struct UpdateSummary {
-    int put = 0;         // events put in (new or in place of the store's)
-    int removed = 0;     // events taken out
-    int unreadable = 0;  // incoming events the store cannot read: the store's event, if any, stays
+    int put = 0;                           // events put in (new or in place of the store's)
+    int removed = 0;                       // events taken out
+    int unreadable = 0;                    // incoming events the store cannot read: the store's event, if any, stays
     std::vector<std::string> passedOver;   // UIDs whose event changed meanwhile
     std::vector<std::wstring> categories;  // of the events put in
 };

@@ -1,10 +1,9 @@
 // The store's entry point: opening it, logging on, the calendar folder,
 // items by their Oid, new appointments, and the automation dates in which
 // every time goes in and out.
-#include "platform/pim/store.h"
-
 #include "platform/pim/appointment_state.h"
 #include "platform/pim/ics_time.h"
+#include "platform/pim/store.h"
 #include "platform/pim/store_core.h"
 
 namespace pim {

@@ -1,12 +1,11 @@
 // One appointment, occurrence or new item: its texts and times, and the
 // program's changes to it (a moved start, a copy, a deletion), each written
 // to the file at once.
-#include "platform/pim/store.h"
-
 #include "platform/pim/appointment_editing.h"
 #include "platform/pim/appointment_state.h"
 #include "platform/pim/calendar_edits.h"
 #include "platform/pim/ics_time.h"
+#include "platform/pim/store.h"
 #include "platform/pim/store_core.h"
 
 namespace pim {

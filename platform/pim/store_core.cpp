@@ -1,12 +1,12 @@
 #include "platform/pim/store_core.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-
 #include "platform/pim/calendar_backups.h"
 #include "platform/pim/calendar_edits.h"
 #include "platform/pim/ics_time.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 
 namespace pim {
 
@@ -80,12 +80,9 @@ HResult StoreCore::load()
     std::string text;
     FileStamp newStamp;
     switch (readWholeFile(options.calendarFile, text, &newStamp)) {
-    case ReadResult::missing:
-        return take(std::string(), FileStamp{});
-    case ReadResult::failed:
-        return resultFailed;
-    case ReadResult::ok:
-        break;
+    case ReadResult::missing: return take(std::string(), FileStamp{});
+    case ReadResult::failed: return resultFailed;
+    case ReadResult::ok: break;
     }
     return take(std::move(text), newStamp);
 }
@@ -124,10 +121,8 @@ HResult StoreCore::catchUp()
         text.clear();
         now = FileStamp{};
         break;
-    case ReadResult::failed:
-        return resultFailed;
-    case ReadResult::ok:
-        break;
+    case ReadResult::failed: return resultFailed;
+    case ReadResult::ok: break;
     }
     if (!unusable && now == stamp && digestOf(text) == contentDigest) {
         stampCheckedAt = checkedAt;
@@ -247,7 +242,8 @@ std::int64_t StoreCore::utcNow() const
 {
     if (options.utcNow)
         return options.utcNow();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string StoreCore::newUid()

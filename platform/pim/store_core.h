@@ -5,6 +5,12 @@
 // back through the crash-safe replace.
 #pragma once
 
+#include "base/files.h"
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/calendar_index.h"
+#include "platform/pim/change_journal.h"
+#include "platform/pim/store.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,12 +19,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "base/files.h"
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/calendar_index.h"
-#include "platform/pim/change_journal.h"
-#include "platform/pim/store.h"
 
 namespace pim {
 

@@ -1,15 +1,14 @@
 // The calendar folder's items: the whole folder in file order, or the items
 // of a restriction (a month) in order of start, with or without each
 // occurrence of a series.
-#include "platform/pim/store.h"
-
-#include <algorithm>
-
 #include "platform/pim/appointment_state.h"
 #include "platform/pim/block_list.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/restriction.h"
+#include "platform/pim/store.h"
 #include "platform/pim/store_core.h"
+
+#include <algorithm>
 
 namespace pim {
 
@@ -35,8 +34,7 @@ HResult Folder::get_Items(std::shared_ptr<ItemCollection>& out)
 
 ItemCollection::ItemCollection(std::shared_ptr<StoreCore> core, std::shared_ptr<CollectionContents> contents)
     : core_(std::move(core)), contents_(std::move(contents))
-{
-}
+{}
 
 HResult ItemCollection::put_IncludeRecurrences(bool include)
 {

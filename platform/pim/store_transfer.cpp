@@ -1,18 +1,17 @@
 // The companion's import and export: another calendar's events added to the
 // store, and the store's whole calendar as one text.
+#include "base/utf8.h"
+#include "platform/pim/calendar_edits.h"
+#include "platform/pim/calendar_index.h"
+#include "platform/pim/ics_text.h"
 #include "platform/pim/store.h"
+#include "platform/pim/store_core.h"
+#include "platform/pim/time_context.h"
 
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-
-#include "base/utf8.h"
-#include "platform/pim/calendar_edits.h"
-#include "platform/pim/calendar_index.h"
-#include "platform/pim/ics_text.h"
-#include "platform/pim/store_core.h"
-#include "platform/pim/time_context.h"
 
 namespace pim {
 
@@ -98,8 +97,7 @@ private:
 };
 
 // The categories of an event, each name once, unescaped.
-void collectCategories(const IcsComponent& event, std::unordered_set<std::string>& seen,
-                       std::vector<std::wstring>& out)
+void collectCategories(const IcsComponent& event, std::unordered_set<std::string>& seen, std::vector<std::wstring>& out)
 {
     for (const IcsNode& n : event.nodes)
         if (!n.component && n.parsed && n.property.name == "CATEGORIES")
@@ -169,8 +167,7 @@ public:
     ZoneAdopter(StoreCore& core, const ZoneDirectory& theirs)
         : ours_(core.index->time()), ourZones_(core.root, core.zone), theirZones_(theirs),
           calendar_(calendarIn(core.root))
-    {
-    }
+    {}
 
     // Makes the event's times name the zones as the store has them.
     void adopt(IcsComponent& event)
@@ -339,9 +336,7 @@ HResult Application::UpdateEvents(const EventUpdates& updates, UpdateSummary& ou
                 ask(in.events[group.front()].uid);
         for (const std::string& uid : updates.removals)
             ask(uid);
-        auto stillAsRead = [&](const std::string& uid) {
-            return !refused.count(uid);
-        };
+        auto stillAsRead = [&](const std::string& uid) { return !refused.count(uid); };
         bool textTaken = false;
         ZoneAdopter zones(*core_, *in.zones);
         for (const std::vector<std::uint32_t>& group : in.groups) {

@@ -1,11 +1,11 @@
 #include "platform/pim/time_context.h"
 
-#include <vector>
-
 #include "platform/pim/ics_text.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/vtimezone.h"
 #include "platform/pim/zone_table.h"
+
+#include <vector>
 
 namespace pim {
 
@@ -127,8 +127,7 @@ bool TimeContext::read(const IcsProperty& property, Frame& frame, std::int64_t& 
     return readValue(text.substr(0, text.find('/')), property, frame, value);
 }
 
-bool TimeContext::readValue(std::string_view text, const IcsProperty& property, Frame& frame,
-                            std::int64_t& value) const
+bool TimeContext::readValue(std::string_view text, const IcsProperty& property, Frame& frame, std::int64_t& value) const
 {
     std::string_view valueType = firstParamValue(property, "VALUE");
     const bool isDate = equalsUpper(valueType, "DATE");

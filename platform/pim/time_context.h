@@ -10,14 +10,14 @@
 // is "Bangkok, Hanoi"), a parameter's value without its quotes.
 #pragma once
 
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/local_zone.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/local_zone.h"
 
 namespace pim {
 

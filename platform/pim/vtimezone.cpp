@@ -1,10 +1,10 @@
 #include "platform/pim/vtimezone.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "platform/pim/ics_text.h"
 #include "platform/pim/ics_time.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace pim {
 
@@ -57,8 +57,8 @@ std::shared_ptr<CalendarTimeZone> CalendarTimeZone::fromComponent(const IcsCompo
         const IcsProperty* start = c.find("DTSTART");
         const IcsProperty* from = c.find("TZOFFSETFROM");
         const IcsProperty* to = c.find("TZOFFSETTO");
-        if (!start || !from || !to || !parseWall(start->value, o.onsetWall)
-            || !parseOffset(from->value, o.offsetFrom) || !parseOffset(to->value, o.offsetTo))
+        if (!start || !from || !to || !parseWall(start->value, o.onsetWall) ||
+            !parseOffset(from->value, o.offsetFrom) || !parseOffset(to->value, o.offsetTo))
             continue;
         if (const IcsProperty* rrule = c.find("RRULE")) {
             o.hasRule = parseRecurrenceRule(rrule->value, o.rule);

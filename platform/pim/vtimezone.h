@@ -3,14 +3,14 @@
 // it begins again.
 #pragma once
 
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/local_zone.h"
+#include "platform/pim/recurrence.h"
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/local_zone.h"
-#include "platform/pim/recurrence.h"
 
 namespace pim {
 

@@ -1,11 +1,11 @@
 #include "platform/pim/zone_table.h"
 
+#include "platform/pim/ics_time.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
-
-#include "platform/pim/ics_time.h"
 
 namespace pim {
 
@@ -94,10 +94,12 @@ public:
         if (utc < times[0])
             return remember(std::numeric_limits<std::int64_t>::min(), times[0], offsets[record_.initialOffset]);
         // The last change at or before `utc`.
-        const std::size_t i =
-            static_cast<std::size_t>(std::upper_bound(times, times + count, utc, [](std::int64_t t, std::uint32_t c) {
-                return t < static_cast<std::int64_t>(c);
-            }) - times) - 1;
+        const std::size_t i = static_cast<std::size_t>(std::upper_bound(times, times + count, utc,
+                                                                        [](std::int64_t t, std::uint32_t c) {
+                                                                            return t < static_cast<std::int64_t>(c);
+                                                                        }) -
+                                                       times) -
+                              1;
         if (i + 1 == count)
             return fromRule(utc, times[i]);
         return remember(times[i], times[i + 1], offsets[changeOffsets[record_.firstChange + i]]);
@@ -166,9 +168,8 @@ private:
 std::optional<std::size_t> builtInZoneIndex(std::string_view name)
 {
     const NameRecord* end = names + nameCount;
-    const NameRecord* it = std::lower_bound(names, end, name, [](const NameRecord& record, std::string_view n) {
-        return compareName(record, n) < 0;
-    });
+    const NameRecord* it = std::lower_bound(
+        names, end, name, [](const NameRecord& record, std::string_view n) { return compareName(record, n) < 0; });
     if (it == end || compareName(*it, name) != 0)
         return std::nullopt;
     return it->zone;

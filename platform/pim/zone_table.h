@@ -10,13 +10,13 @@
 // Before 1970 a zone keeps the offset it had as 1970 began.
 #pragma once
 
+#include "platform/pim/local_zone.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "platform/pim/local_zone.h"
 
 namespace pim {
 

@@ -95,20 +95,21 @@
 #pragma once
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 // ---- Soft-key bar ----
 
 struct SHMENUBARINFO {
-    DWORD cbSize;         // 36 on the device
+    DWORD cbSize;  // 36 on the device
     HWND hwndParent;
-    DWORD dwFlags;        // SHCMBF_*
-    UINT nToolBarId;      // menu resource, or the menu handle with SHCMBF_HMENU
+    DWORD dwFlags;    // SHCMBF_*
+    UINT nToolBarId;  // menu resource, or the menu handle with SHCMBF_HMENU
     HINSTANCE hInstRes;
-    int nBmpId;           // button images: not used here
+    int nBmpId;  // button images: not used here
     int cBmpImages;
-    HWND hwndMB;          // out: the bar
-    COLORREF clrBk;       // with SHCMBF_COLORBK
+    HWND hwndMB;     // out: the bar
+    COLORREF clrBk;  // with SHCMBF_COLORBK
 };
 using PSHMENUBARINFO = SHMENUBARINFO*;
 
@@ -130,10 +131,10 @@ HWND SHFindMenuBar(HWND window);
 // ---- Tap-and-hold ----
 
 struct SHRGINFO {
-    DWORD cbSize;         // 20 on the device
+    DWORD cbSize;  // 20 on the device
     HWND hwndClient;
-    POINT ptDown;         // client coordinates of hwndClient
-    DWORD dwFlags;        // SHRG_*
+    POINT ptDown;   // client coordinates of hwndClient
+    DWORD dwFlags;  // SHRG_*
 };
 using PSHRGINFO = SHRGINFO*;
 
@@ -148,7 +149,7 @@ constexpr DWORD GN_CONTEXTMENU = 1000;
 // to hwndClient, or to its parent with SHRG_NOTIFYPARENT.
 struct NMRGINFO {
     NMHDR hdr;
-    POINT ptAction;       // screen coordinates
+    POINT ptAction;  // screen coordinates
     DWORD dwItemSpec;
 };
 using PNMRGINFO = NMRGINFO*;
@@ -159,7 +160,7 @@ DWORD SHRecognizeGesture(SHRGINFO* info);
 // ---- Activation and settings ----
 
 struct SHACTIVATEINFO {
-    DWORD cbSize;         // 12 on the device
+    DWORD cbSize;  // 12 on the device
     HWND hwndLastFocus;
     UINT fSipUp : 1;
     UINT fSipOnDeactivation : 1;
@@ -174,9 +175,9 @@ BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVA
 // ---- Dialogs ----
 
 struct SHINITDLGINFO {
-    DWORD dwMask;         // SHIDIM_*
+    DWORD dwMask;  // SHIDIM_*
     HWND hDlg;
-    DWORD dwFlags;        // SHIDIF_*
+    DWORD dwFlags;  // SHIDIF_*
 };
 using PSHINITDLGINFO = SHINITDLGINFO*;
 

@@ -1,9 +1,8 @@
 // Full-screen dialogs: the frame covers the device screen, and the pop-up
 // placement leaves it there when the dialog is shown.
 
-#include "platform/shell/aygshell.h"
-
 #include "platform/device_screen.h"
+#include "platform/shell/aygshell.h"
 #include "platform/shell/popup_placement.h"
 
 BOOL SHInitDialog(SHINITDLGINFO* info)

@@ -37,8 +37,7 @@ bool endsHold(const MSG& msg, HWND window, POINT down)
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_CANCELMODE:
-    case WM_QUIT:
-        return true;
+    case WM_QUIT: return true;
     }
     return false;
 }
@@ -100,7 +99,7 @@ void notifyHold(const SHRGINFO& info)
     SendMessageW(target, WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note));
 }
 
-} // namespace
+}  // namespace
 
 void armContextPress(HWND window, POINT point)
 {

@@ -87,9 +87,7 @@ void filterInput(MSG& msg)
         return;
 
     switch (msg.message) {
-    case WM_KEYDOWN:
-        filterKey(msg, bar);
-        return;
+    case WM_KEYDOWN: filterKey(msg, bar); return;
     case WM_RBUTTONDOWN:
         if (!hasClass(msg.hwnd, L"Button")) {
             rightPressWindow = msg.hwnd;
@@ -116,7 +114,7 @@ LRESULT CALLBACK inputHookProc(int code, WPARAM removal, LPARAM lParam)
     return CallNextHookEx(inputHook, code, removal, lParam);
 }
 
-} // namespace
+}  // namespace
 
 bool filterThreadInput()
 {

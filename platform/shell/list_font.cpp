@@ -9,6 +9,7 @@
 #include "platform/shell/window_class.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -89,14 +90,15 @@ LRESULT CALLBACK listFontHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     try {
         HWND window = reinterpret_cast<HWND>(wParam);
-        if (code == HCBT_CREATEWND && takesListFont(window, reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->hwndParent))
+        if (code == HCBT_CREATEWND &&
+            takesListFont(window, reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->hwndParent))
             SetWindowSubclass(window, listFontSubclass, listFontSubclassId, 0);
     } catch (...) {
     }
     return CallNextHookEx(listFontHook, code, wParam, lParam);
 }
 
-} // namespace
+}  // namespace
 
 bool giveListsTheDeviceFont()
 {

@@ -70,7 +70,7 @@ void moveChild(HWND child, int x, int y, int width, int height)
     SetWindowPos(child, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-} // namespace
+}  // namespace
 
 bool fitMessageBox(HWND dialog, const RECT& screen, RECT& frame)
 {

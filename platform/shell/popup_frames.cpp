@@ -15,7 +15,7 @@ RECT movedBy(const RECT& frame, LONG dx, LONG dy)
     return {frame.left + dx, frame.top + dy, frame.right + dx, frame.bottom + dy};
 }
 
-} // namespace
+}  // namespace
 
 RECT keptInside(const RECT& frame, const RECT& screen)
 {

@@ -80,8 +80,7 @@ void onMenuPosChanged(HWND menu, const WINDOWPOS& pos)
 {
     if (pos.flags & SWP_HIDEWINDOW) {
         forgetMenu(menu);
-    } else if ((pos.flags & SWP_SHOWWINDOW) &&
-               std::find(openMenus.begin(), openMenus.end(), menu) == openMenus.end()) {
+    } else if ((pos.flags & SWP_SHOWWINDOW) && std::find(openMenus.begin(), openMenus.end(), menu) == openMenus.end()) {
         openMenus.push_back(menu);
     }
 }
@@ -153,7 +152,7 @@ LRESULT CALLBACK popupHookProc(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(popupHook, code, wParam, lParam);
 }
 
-} // namespace
+}  // namespace
 
 bool keepPopupsOnScreen()
 {

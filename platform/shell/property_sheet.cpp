@@ -78,9 +78,7 @@ LRESULT CALLBACK sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPara
                 layOutSheet(sheet);
             return result;
         }
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(sheet, sheetProc, sheetSubclassId);
-            break;
+        case WM_NCDESTROY: RemoveWindowSubclass(sheet, sheetProc, sheetSubclassId); break;
         }
     } catch (...) {
     }
@@ -125,7 +123,7 @@ int CALLBACK deviceCallback(HWND sheet, UINT message, LPARAM lParam)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR devicePropertySheet(const PROPSHEETHEADERW* header)
 {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 // The device's values.

@@ -129,7 +129,7 @@ LRESULT CALLBACK creationHookProc(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(creationHook, code, wParam, lParam);
 }
 
-} // namespace
+}  // namespace
 
 bool watchScreenWindows()
 {

@@ -4,7 +4,6 @@
 // so that its soft keys work whatever the program did before.
 
 #include "platform/shell/aygshell.h"
-
 #include "platform/shell/input_filter.h"
 #include "platform/shell/list_font.h"
 #include "platform/shell/popup_placement.h"
@@ -23,7 +22,7 @@ bool startShell()
     return started;
 }
 
-} // namespace
+}  // namespace
 
 BOOL SHInitExtraControls()
 {

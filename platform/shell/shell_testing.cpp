@@ -110,7 +110,7 @@ LRESULT CALLBACK menuHookProc(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(self, code, wParam, lParam);
 }
 
-} // namespace
+}  // namespace
 
 void closeNextMenu(UINT command)
 {

@@ -12,15 +12,15 @@
 void answerNextGesture(DWORD answer);
 
 struct ShownMenuItem {
-    UINT command = 0;     // 0 for a pop-up item or a separator
-    std::wstring text;    // empty for a separator
+    UINT command = 0;   // 0 for a pop-up item or a separator
+    std::wstring text;  // empty for a separator
     bool greyed = false;
     bool popup = false;
 };
 
 struct ShownMenu {
     HWND owner = nullptr;
-    RECT frame = {};      // the menu's window, in screen coordinates
+    RECT frame = {};  // the menu's window, in screen coordinates
     std::vector<ShownMenuItem> items;
 };
 

@@ -43,8 +43,8 @@ struct SoftKeyBar {
     COLORREF background = 0;
     std::wstring relabelled[2];
     bool isRelabelled[2] = {false, false};
-    int heldKey = -1;             // key under the stylus while it is down
-    bool tracking = false;        // a key's pop-up is open
+    int heldKey = -1;       // key under the stylus while it is down
+    bool tracking = false;  // a key's pop-up is open
     bool paintedEnabled[2] = {true, true};
 };
 
@@ -240,9 +240,9 @@ void paintBar(HDC dc, const SoftKeyBar& bar, const RECT& area)
     top.bottom = top.top + 1;
     FillRect(dc, &top, GetSysColorBrush(COLOR_BTNSHADOW));
 
-    OwnedFont font(CreateFontW(-pointsToPixels(labelPoints, GetDeviceCaps(dc, LOGPIXELSY)), 0, 0, 0, FW_NORMAL,
-                               FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                               DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic"));
+    OwnedFont font(CreateFontW(-pointsToPixels(labelPoints, GetDeviceCaps(dc, LOGPIXELSY)), 0, 0, 0, FW_NORMAL, FALSE,
+                               FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH, L"MS UI Gothic"));
     SelectGuard selectFont(dc, font);
     TextColourGuard keepColour(dc, GetSysColor(COLOR_BTNTEXT));
     int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -285,9 +285,9 @@ LRESULT relabelKey(SoftKeyBar& bar, WPARAM wParam, const TBBUTTONINFOW* info)
 {
     if (!info)
         return -1;
-    int key = (info->dwMask & TBIF_BYINDEX) ? (wParam < 2 && wParam < static_cast<WPARAM>(keyCount(bar))
-                                                   ? static_cast<int>(wParam) : -1)
-                                            : keyOfCommand(bar, static_cast<UINT>(wParam));
+    int key = (info->dwMask & TBIF_BYINDEX)
+                  ? (wParam < 2 && wParam < static_cast<WPARAM>(keyCount(bar)) ? static_cast<int>(wParam) : -1)
+                  : keyOfCommand(bar, static_cast<UINT>(wParam));
     if (key < 0)
         return -1;
     if ((info->dwMask & TBIF_TEXT) && info->pszText) {
@@ -302,8 +302,9 @@ LRESULT readKey(const SoftKeyBar& bar, WPARAM wParam, TBBUTTONINFOW* info)
 {
     if (!info)
         return -1;
-    int key = (info->dwMask & TBIF_BYINDEX) ? (wParam < static_cast<WPARAM>(keyCount(bar)) ? static_cast<int>(wParam) : -1)
-                                            : keyOfCommand(bar, static_cast<UINT>(wParam));
+    int key = (info->dwMask & TBIF_BYINDEX)
+                  ? (wParam < static_cast<WPARAM>(keyCount(bar)) ? static_cast<int>(wParam) : -1)
+                  : keyOfCommand(bar, static_cast<UINT>(wParam));
     if (key < 0)
         return -1;
     if (info->dwMask & TBIF_COMMAND)
@@ -401,8 +402,14 @@ LRESULT onBarMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_LBUTTONDOWN: onBarButtonDown(*bar, point); return 0;
     case WM_LBUTTONUP: onBarButtonUp(*bar, point); return 0;
-    case WM_CAPTURECHANGED: bar->heldKey = -1; InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_TIMER: checkKeyStates(*bar); recheckBar(*bar); return 0;
+    case WM_CAPTURECHANGED:
+        bar->heldKey = -1;
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_TIMER:
+        checkKeyStates(*bar);
+        recheckBar(*bar);
+        return 0;
     case barRecheckMessage: recheckBar(*bar); return 0;
     case barPressKeyMessage: pressKey(*bar, static_cast<int>(wParam)); return 0;
     case SHCMBM_GETSUBMENU: return reinterpret_cast<LRESULT>(keyMenu(*bar, lParam));
@@ -438,7 +445,8 @@ LRESULT onFrameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         int strip = 0;
         if (HWND bar = softKeyBarOf(window); bar && !barState(bar)->hidden)
             strip = scaleToScreenY(barHeightUnits);
-        RECT& client = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : *reinterpret_cast<RECT*>(lParam);
+        RECT& client =
+            wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : *reinterpret_cast<RECT*>(lParam);
         client.bottom = client.bottom - strip > client.top ? client.bottom - strip : client.top;
         return result;
     }
@@ -519,7 +527,7 @@ LRESULT CALLBACK activationHookProc(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(activationHook, code, wParam, lParam);
 }
 
-} // namespace
+}  // namespace
 
 HWND softKeyBarOf(HWND topLevel)
 {
@@ -544,8 +552,8 @@ BOOL createSoftKeyBar(SHMENUBARINFO* info)
     bar->hidden = (info->dwFlags & SHCMBF_HIDDEN) != 0;
     bar->ownBackground = (info->dwFlags & SHCMBF_COLORBK) != 0;
     bar->background = info->clrBk;
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, barClassName, L"", WS_POPUP | WS_CLIPSIBLINGS,
-                                  0, 0, 0, 0, info->hwndParent, nullptr, GetModuleHandleW(nullptr), bar);
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, barClassName, L"", WS_POPUP | WS_CLIPSIBLINGS, 0,
+                                  0, 0, 0, info->hwndParent, nullptr, GetModuleHandleW(nullptr), bar);
     if (!window) {
         if (ownsMenu)
             DestroyMenu(menu);

@@ -6,7 +6,7 @@ namespace {
 // is cut and never compares equal.
 const int classNameCapacity = 32;
 
-} // namespace
+}  // namespace
 
 bool hasClass(HWND window, const wchar_t* name)
 {

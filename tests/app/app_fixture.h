@@ -100,16 +100,9 @@ protected:
 
     bool start() { return initInstance(GetModuleHandleW(nullptr), SW_SHOW); }
 
+    static void key(UINT vk) { SendMessageW(mainWindow, WM_KEYDOWN, vk, 0); }
 
-    static void key(UINT vk)
-    {
-        SendMessageW(mainWindow, WM_KEYDOWN, vk, 0);
-    }
-
-    static void command(UINT id)
-    {
-        SendMessageW(mainWindow, WM_COMMAND, id, 0);
-    }
+    static void command(UINT id) { SendMessageW(mainWindow, WM_COMMAND, id, 0); }
 
     // The displayed month and the cursor's day as "YYYY-MM-DD".
     static std::string shown()
@@ -125,10 +118,7 @@ protected:
     // Whether a command of the month view's "メニュー" is greyed.
     static bool greyed(UINT command) { return greyedIn(mainMenuBar, command); }
 
-    static void goTo(int year, int month, int day)
-    {
-        jumpTo(dateOf(year, month, day));
-    }
+    static void goTo(int year, int month, int day) { jumpTo(dateOf(year, month, day)); }
 
     static void jumpTo(const SYSTEMTIME& date) { jumpToDate(mainWindow, date); }
 

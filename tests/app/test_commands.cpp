@@ -4,14 +4,13 @@
 // question and the jump dialog. What a command changed must be in the
 // calendar file at once.
 
-#include "tests/app/app_fixture.h"
-#include "tests/dialogs/sheet_steps.h"
-
 #include "base/handles.h"
 #include "base/utf8.h"
-#include "render/backgrounds.h"
 #include "platform/appointment_screens/screen_ids.h"
+#include "render/backgrounds.h"
 #include "store/poom_session.h"
+#include "tests/app/app_fixture.h"
+#include "tests/dialogs/sheet_steps.h"
 
 #include <commctrl.h>
 
@@ -98,7 +97,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CommandsTest, WithNothingSelectedEachCommandSaysSo)
 {
@@ -320,7 +319,7 @@ TEST_F(CommandsTest, DeletingAnOccurrenceAsksWhatGoes)
 {
     startInMarch();
     struct Case {
-        int row;            // on Monday the 16th: 一, 二, 三
+        int row;  // on Monday the 16th: 一, 二, 三
         const wchar_t* subject;
         int answer;
         std::vector<int> days;
@@ -528,17 +527,17 @@ TEST_F(CommandsTest, SettingsTakeEffectInTheMonthAtOnce)
     startInMarch();
     goTo(2009, 3, 18);
     dialogscript::playing({onPage(behaviourPage,
-                    [](HWND page) {
-                        SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, 1, 0);
-                        SetDlgItemTextW(page, IDC_BAR_START, L"7");
-                        SetDlgItemTextW(page, IDC_BAR_END, L"21");
-                    }),
-             pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(250, 240, 230)), closed(pickerTitle),
-             pressOk()},
-            [] {
-                command(IDM_SETTINGS);
-                return 0;
-            });
+                                  [](HWND page) {
+                                      SendDlgItemMessageW(page, IDC_FIRST_WEEKDAY, CB_SETCURSEL, 1, 0);
+                                      SetDlgItemTextW(page, IDC_BAR_START, L"7");
+                                      SetDlgItemTextW(page, IDC_BAR_END, L"21");
+                                  }),
+                           pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(250, 240, 230)),
+                           closed(pickerTitle), pressOk()},
+                          [] {
+                              command(IDM_SETTINGS);
+                              return 0;
+                          });
     EXPECT_EQ(monthGrid.cells[0].weekday, 1);
     EXPECT_EQ(shown(), "2009-03-18");
     EXPECT_EQ(monthGrid.cells[monthGrid.cursor].weekday, 3) << "the 18th is a Wednesday";

@@ -62,7 +62,7 @@ DrawnRow drawRow(const DayEntry& entry, bool landscape)
     return row;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DayListRows, TimesFollowThePartOfTheAppointmentTheDayHolds)
 {
@@ -80,10 +80,8 @@ TEST(DayListRows, TimesFollowThePartOfTheAppointmentTheDayHolds)
         BYTE continuedFromPreviousDay, continuesToNextDay;
         bool start, dash, end;
     } cases[] = {
-        {"within the day", &meeting, 0, 0, true, true, true},
-        {"its first day", &meeting, 0, 1, true, false, false},
-        {"a day between", &meeting, 1, 1, false, false, false},
-        {"its last day", &meeting, 1, 0, false, true, true},
+        {"within the day", &meeting, 0, 0, true, true, true},   {"its first day", &meeting, 0, 1, true, false, false},
+        {"a day between", &meeting, 1, 1, false, false, false}, {"its last day", &meeting, 1, 0, false, true, true},
         {"all day", &holiday, 0, 0, false, false, false},
     };
     for (const Case& c : cases) {

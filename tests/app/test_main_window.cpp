@@ -1,13 +1,12 @@
 // The month view as the user drives it: keys, buttons and jumps across month
 // and year edges, taps, the day list, the layout, and start-up.
 
-#include "tests/app/app_fixture.h"
-
 #include "base/handles.h"
 #include "platform/shell/aygshell.h"
 #include "render/backgrounds.h"
 #include "render/scaling.h"
 #include "settings/settings.h"
+#include "tests/app/app_fixture.h"
 #include "tests/render/render_probe.h"
 
 #include <windowsx.h>
@@ -43,7 +42,7 @@ Pixels shownBy(HWND control)
     return Pixels(bitmap);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MainWindowTest, StartsOnTodayWithHeadingAndSoftKeys)
 {
@@ -69,7 +68,7 @@ TEST_F(MainWindowTest, KeysButtonsAndJumpsAcrossMonths)
     ASSERT_TRUE(start());
     struct Case {
         SYSTEMTIME from;
-        UINT key;      // a key, or 0 with a command
+        UINT key;  // a key, or 0 with a command
         UINT command;
         const char* expected;
     } cases[] = {
@@ -180,8 +179,8 @@ TEST_F(MainWindowTest, TheWindowPaintsIntoAnyDCAndTheControlShowsThePicture)
 
     HWND picture = GetDlgItem(mainWindow, IDC_MONTH_PICTURE);
     picturesHanded = 0;
-    pictureProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(picture, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchPicture)));
+    pictureProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(picture, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchPicture)));
     const struct {
         const char* name;
         void (*act)();
@@ -238,11 +237,12 @@ TEST_F(MainWindowTest, LayoutFollowsTheScreenShape)
 TEST_F(MainWindowTest, TheDayListShowsTheCursorDaysAppointments)
 {
     folder.makeFolder(L"pim");
-    folder.write(L"pim\\calendar.ics",
-                 "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirovel//tests//JA\r\n"
-                 "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:朝会\r\nDTSTART:20090318T090000\r\nDTEND:20090318T100000\r\nEND:VEVENT\r\n"
-                 "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:夕食\r\nDTSTART:20090318T190000\r\nDTEND:20090318T200000\r\nEND:VEVENT\r\n"
-                 "END:VCALENDAR\r\n");
+    folder.write(
+        L"pim\\calendar.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirovel//tests//JA\r\n"
+        "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:朝会\r\nDTSTART:20090318T090000\r\nDTEND:20090318T100000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:夕食\r\nDTSTART:20090318T190000\r\nDTEND:20090318T200000\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n");
     ASSERT_TRUE(start());
     ASSERT_EQ(SendMessageW(dayList, LB_GETCOUNT, 0, 0), 3);
     auto entry = reinterpret_cast<const DayEntry*>(SendMessageW(dayList, LB_GETITEMDATA, 1, 0));

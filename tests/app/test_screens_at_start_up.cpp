@@ -2,11 +2,10 @@
 // editor over the month view, covering the device screen and its soft-key
 // bar, and Esc leaves without storing anything.
 
-#include "tests/app/app_fixture.h"
-
 #include "platform/device_screen.h"
 #include "platform/pim/store.h"
 #include "store/poom_session.h"
+#include "tests/app/app_fixture.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ void CALLBACK leaveEditor(HWND, UINT, UINT_PTR timer, DWORD)
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ScreensAtStartUp, EditorCoversTheMonthViewAndItsBar)
 {

@@ -35,8 +35,8 @@ std::wstring environment(const wchar_t* name)
 std::string event(const std::string& uid, const std::string& day, const std::string& summary,
                   const std::string& more = "")
 {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20090101T000000Z\r\nDTSTART:" + day + "T100000\r\nDTEND:" +
-           day + "T110000\r\nSUMMARY:" + summary + "\r\n" + more + "END:VEVENT\r\n";
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20090101T000000Z\r\nDTSTART:" + day + "T100000\r\nDTEND:" + day +
+           "T110000\r\nSUMMARY:" + summary + "\r\n" + more + "END:VEVENT\r\n";
 }
 
 std::string calendar(const std::string& events)
@@ -83,8 +83,7 @@ public:
                   Sleep(100);
               }
           })
-    {
-    }
+    {}
     ~ResponsivenessProbe() { finish(); }
 
     void finish()
@@ -224,7 +223,7 @@ protected:
     UINT_PTR boxTimer = 0;
 };
 
-} // namespace
+}  // namespace
 
 // "同期" in the menu, just above "終了": the server's event comes into the
 // month as soon as the sync ends, with its category in the database; the
@@ -243,9 +242,10 @@ TEST_F(SyncRunnerTest, ASyncFromTheMenuShowsTheServersEventInTheMonth)
     EXPECT_STREQ(label, L"同期");
 
     std::string etag;
-    ASSERT_TRUE(server.put(collection, collection.path + L"server-1.ics",
-                           calendar(event("server-1@test", "20090310", "サーバーの予定", "CATEGORIES:出張先\r\n")), "",
-                           etag)
+    ASSERT_TRUE(server
+                    .put(collection, collection.path + L"server-1.ics",
+                         calendar(event("server-1@test", "20090310", "サーバーの予定", "CATEGORIES:出張先\r\n")), "",
+                         etag)
                     .ok());
     importIntoStore(event("local-1@test", "20090312", "手元の予定"));
     EXPECT_EQ(subjectsOn(10), L"");
@@ -264,8 +264,8 @@ TEST_F(SyncRunnerTest, ASyncFromTheMenuShowsTheServersEventInTheMonth)
     EXPECT_EQ(serverCount(), 2u);
     std::vector<CategoryRecord> categories;
     ASSERT_TRUE(readCategoryDatabase(categories));
-    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(),
-                            [](const CategoryRecord& c) { return c.name == L"出張先"; }));
+    EXPECT_TRUE(
+        std::any_of(categories.begin(), categories.end(), [](const CategoryRecord& c) { return c.name == L"出張先"; }));
     EXPECT_TRUE(boxesShown.empty());
     SendMessageW(mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 1);
     EXPECT_FALSE(greyed(IDM_SYNC));
@@ -422,7 +422,8 @@ TEST_F(SlowSyncTest, TheProgressWindowShowsAfterASecondAndCancelsTheSync)
     EXPECT_EQ(subjectsOn(20).rfind(L"遅い同期;", 0), 0u);
     std::vector<CategoryRecord> categories;
     ASSERT_TRUE(readCategoryDatabase(categories));
-    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(), [](const CategoryRecord& c) { return c.name == L"遅い"; }));
+    EXPECT_TRUE(
+        std::any_of(categories.begin(), categories.end(), [](const CategoryRecord& c) { return c.name == L"遅い"; }));
 }
 
 // A refused password: the error box says so in the program's words, without
@@ -432,8 +433,9 @@ TEST_F(SyncRunnerTest, AWrongPasswordIsExplainedInAnErrorBox)
     const std::wstring wrong = L"wrong-secret-9";
     startWithAccount(wrong);
     std::string etag;
-    ASSERT_TRUE(server.put(collection, collection.path + L"server-1.ics",
-                           calendar(event("server-1@test", "20090310", "サーバーの予定")), "", etag)
+    ASSERT_TRUE(server
+                    .put(collection, collection.path + L"server-1.ics",
+                         calendar(event("server-1@test", "20090310", "サーバーの予定")), "", etag)
                     .ok());
     command(IDM_SYNC);
     ASSERT_TRUE(runUntilSyncEnds(60));
@@ -504,7 +506,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
+}  // namespace
 
 // "中止" while the server holds the sync's request: each time the progress
 // window is gone within a second of the press, with no error box, and the
@@ -706,23 +708,25 @@ HWND windowOfProcess(DWORD id, const wchar_t* name)
         const wchar_t* name;
         HWND found;
     } search{id, name, nullptr};
-    EnumWindows([](HWND window, LPARAM param) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t className[32] = {};
-        GetClassNameW(window, className, 32);
-        if (owner != s.id || lstrcmpW(className, s.name) != 0 || !IsWindowVisible(window))
-            return TRUE;
-        s.found = window;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&search));
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t className[32] = {};
+            GetClassNameW(window, className, 32);
+            if (owner != s.id || lstrcmpW(className, s.name) != 0 || !IsWindowVisible(window))
+                return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
 const wchar_t programProcessVariable[] = L"MIROVEL_PROGRAM_PROCESS";
 
-} // namespace
+}  // namespace
 
 // The program in a process of its own (this test program again, running
 // only ProgramProcess.RunsUntilClosed), syncing at start-up with a server

@@ -16,6 +16,7 @@
 #include "tools/bitmap_file.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -195,7 +196,8 @@ protected:
         RECT frame, client;
         GetWindowRect(owner, &frame);
         GetClientRect(owner, &client);
-        const int extraX = (frame.right - frame.left) - client.right, extraY = (frame.bottom - frame.top) - client.bottom;
+        const int extraX = (frame.right - frame.left) - client.right,
+                  extraY = (frame.bottom - frame.top) - client.bottom;
         SetWindowPos(owner, nullptr, 0, 0, client.bottom + extraX, client.right + extraY, SWP_NOMOVE | SWP_NOZORDER);
         pump();
     }
@@ -232,11 +234,31 @@ TEST(ScreenTexts, DatesTimesAndRecurrenceInWords)
         {choice(RepeatKind::daily, [](auto&) {}), L"毎日"},
         {choice(RepeatKind::daily, [](auto& c) { c.interval = 2; }), L"2日ごと"},
         {choice(RepeatKind::weekly, [](auto& c) { c.weekdays = 1u << 2; }), L"毎週 火曜日"},
-        {choice(RepeatKind::weekly, [](auto& c) { c.weekdays = 0x2A; c.interval = 2; }), L"2週間ごと 月・水・金曜日"},
+        {choice(RepeatKind::weekly,
+                [](auto& c) {
+                    c.weekdays = 0x2A;
+                    c.interval = 2;
+                }),
+         L"2週間ごと 月・水・金曜日"},
         {choice(RepeatKind::monthlyByDay, [](auto& c) { c.monthDay = 10; }), L"毎月 10日"},
-        {choice(RepeatKind::monthlyByDay, [](auto& c) { c.monthDay = -1; c.interval = 3; }), L"3か月ごと 末日"},
-        {choice(RepeatKind::monthlyByWeekday, [](auto& c) { c.weekOfMonth = 2; c.weekday = 3; }), L"毎月 第2 水曜日"},
-        {choice(RepeatKind::monthlyByWeekday, [](auto& c) { c.weekOfMonth = -1; c.weekday = 5; }), L"毎月 最終 金曜日"},
+        {choice(RepeatKind::monthlyByDay,
+                [](auto& c) {
+                    c.monthDay = -1;
+                    c.interval = 3;
+                }),
+         L"3か月ごと 末日"},
+        {choice(RepeatKind::monthlyByWeekday,
+                [](auto& c) {
+                    c.weekOfMonth = 2;
+                    c.weekday = 3;
+                }),
+         L"毎月 第2 水曜日"},
+        {choice(RepeatKind::monthlyByWeekday,
+                [](auto& c) {
+                    c.weekOfMonth = -1;
+                    c.weekday = 5;
+                }),
+         L"毎月 最終 金曜日"},
         {choice(RepeatKind::yearly,
                 [](auto& c) {
                     c.month = 4;
@@ -265,7 +287,8 @@ TEST(ScreenTexts, DatesTimesAndRecurrenceInWords)
     };
     const Range ranges[] = {
         {pim::makeWall(2009, 4, 14, 10), pim::makeWall(2009, 4, 14, 11, 30), false, L"2009年4月14日(火) 10:00～11:30"},
-        {pim::makeWall(2009, 4, 14, 22), pim::makeWall(2009, 4, 15, 2), false, L"2009年4月14日(火) 22:00～15日(水) 2:00"},
+        {pim::makeWall(2009, 4, 14, 22), pim::makeWall(2009, 4, 15, 2), false,
+         L"2009年4月14日(火) 22:00～15日(水) 2:00"},
         {pim::makeWall(2009, 4, 30, 22), pim::makeWall(2009, 5, 1, 1, 5), false,
          L"2009年4月30日(木) 22:00～5月1日(金) 1:05"},
         {pim::makeWall(2009, 4, 14), pim::makeWall(2009, 4, 15), true, L"2009年4月14日(火) 終日"},
@@ -288,36 +311,35 @@ TEST_F(AppointmentDialogs, EditorStoresWhatWasFilledInOnOk)
     writeFile(file, calendarOf(event("s", single + "X-OTHER;P=1:keep\r\n")));
     ASSERT_EQ(open(), resultOk);
     std::vector<std::pair<std::wstring, bool>> rowsShown;
-    pim::HResult hr = playing(
-        {on(editorTitle,
-            [&](HWND d) {
-                EXPECT_EQ(textOf(d, subjectId), L"打合せ");
-                setText(d, subjectId, L"企画会議");
-                setText(d, locationId, L"本社 3F");
-                pickTime(d, startDateId, 2009, 4, 21);
-                pickTime(d, startTimeId, 2009, 4, 21, 13, 30);
-                pickTime(d, endDateId, 2009, 4, 21);
-                pickTime(d, endTimeId, 2009, 4, 21, 15, 0);
-                showTab(d, editorPageRepeat);
-                choose(d, repeatKindId, 2);  // 毎週
-                setCheck(d, firstWeekdayId + 4, true);
-                chooseRadio(d, endAfterId);
-                setText(d, countId, L"5");
-                showTab(d, editorPageCategories);
-                rowsShown = categoryRows(d);
-                tickCategory(d, 1, true);  // 個人
-                // Enter in the new name's box adds it; the editor stays.
-                SetFocus(GetDlgItem(d, newCategoryId));
-                type(GetFocus(), L"旅行");
-                postKey(GetFocus(), VK_RETURN);
-            }),
-         on(editorTitle,
-            [&](HWND d) {
-                showTab(d, editorPageNotes);
-                setText(d, notesId, L"一行目\r\n二行目");
-                press(d, IDOK);
-            })},
-        [&] { return month(2009, 4)[0]->Edit(); });
+    pim::HResult hr = playing({on(editorTitle,
+                                  [&](HWND d) {
+                                      EXPECT_EQ(textOf(d, subjectId), L"打合せ");
+                                      setText(d, subjectId, L"企画会議");
+                                      setText(d, locationId, L"本社 3F");
+                                      pickTime(d, startDateId, 2009, 4, 21);
+                                      pickTime(d, startTimeId, 2009, 4, 21, 13, 30);
+                                      pickTime(d, endDateId, 2009, 4, 21);
+                                      pickTime(d, endTimeId, 2009, 4, 21, 15, 0);
+                                      showTab(d, editorPageRepeat);
+                                      choose(d, repeatKindId, 2);  // 毎週
+                                      setCheck(d, firstWeekdayId + 4, true);
+                                      chooseRadio(d, endAfterId);
+                                      setText(d, countId, L"5");
+                                      showTab(d, editorPageCategories);
+                                      rowsShown = categoryRows(d);
+                                      tickCategory(d, 1, true);  // 個人
+                                      // Enter in the new name's box adds it; the editor stays.
+                                      SetFocus(GetDlgItem(d, newCategoryId));
+                                      type(GetFocus(), L"旅行");
+                                      postKey(GetFocus(), VK_RETURN);
+                                  }),
+                               on(editorTitle,
+                                  [&](HWND d) {
+                                      showTab(d, editorPageNotes);
+                                      setText(d, notesId, L"一行目\r\n二行目");
+                                      press(d, IDOK);
+                                  })},
+                              [&] { return month(2009, 4)[0]->Edit(); });
     ASSERT_EQ(hr, resultOk);
     EXPECT_EQ(rowsShown, (std::vector<std::pair<std::wstring, bool>>{
                              {L"仕事", true}, {L"個人", false}, {L"休日", false}, {L"重要", false}}));
@@ -326,9 +348,10 @@ TEST_F(AppointmentDialogs, EditorStoresWhatWasFilledInOnOk)
                                                                "企画会議 20090428T133000-20090428T150000 R",
                                                                "企画会議 20090430T133000-20090430T150000 R"}));
     std::string text = readFile(file);
-    for (const char* line : {"SUMMARY:企画会議\r\n", "LOCATION:本社 3F\r\n", "DTSTART:20090421T133000\r\n",
-                             "DTEND:20090421T150000\r\n", "RRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=5\r\n",
-                             "CATEGORIES:仕事,個人,旅行\r\n", "DESCRIPTION:一行目\\n二行目\r\n", "X-OTHER;P=1:keep\r\n"})
+    for (const char* line :
+         {"SUMMARY:企画会議\r\n", "LOCATION:本社 3F\r\n", "DTSTART:20090421T133000\r\n", "DTEND:20090421T150000\r\n",
+          "RRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=5\r\n", "CATEGORIES:仕事,個人,旅行\r\n",
+          "DESCRIPTION:一行目\\n二行目\r\n", "X-OTHER;P=1:keep\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(categoryDatabase(), "1\t仕事\n2\t個人\n3\t休日\n4\t重要\n5\t旅行\n");
 }
@@ -340,7 +363,8 @@ TEST_F(AppointmentDialogs, UnchangedOkLeavesEveryKindOfEventAsWritten)
     const char* events[] = {
         "DTSTART:20090414T100000\r\nDTEND:20090414T110000\r\nSUMMARY:一回\r\nCATEGORIES:よそ,仕事\r\n",
         "DTSTART;VALUE=DATE:20090414\r\nDTEND;VALUE=DATE:20090416\r\nSUMMARY:終日\r\n",
-        "DTSTART;TZID=Europe/Berlin:20090414T100000\r\nDTEND;TZID=Europe/Berlin:20090414T113000\r\nSUMMARY:ベルリン\r\n",
+        "DTSTART;TZID=Europe/Berlin:20090414T100000\r\nDTEND;TZID=Europe/"
+        "Berlin:20090414T113000\r\nSUMMARY:ベルリン\r\n",
         "DTSTART:20090414T010000Z\r\nDURATION:PT1H\r\nSUMMARY:UTC\r\n",
         "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH\r\n",
         "DTSTART:20090406T100000\r\nDTEND:20090406T110000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO;WKST=SU\r\n",
@@ -371,23 +395,23 @@ TEST_F(AppointmentDialogs, NewAppointmentEscDiscardsEnterStores)
     std::shared_ptr<pim::Appointment> created;
     ASSERT_EQ(app->CreateItem(pim::appointmentItem, created), resultOk);
     auto item = itemOf(created);
-    ASSERT_EQ(item->SetProps(0, pim::propStart, pim::fileTimeTicksFromSeconds(pim::makeWall(2009, 4, 9, 15))), resultOk);
+    ASSERT_EQ(item->SetProps(0, pim::propStart, pim::fileTimeTicksFromSeconds(pim::makeWall(2009, 4, 9, 15))),
+              resultOk);
     for (UINT key : {VK_ESCAPE, VK_RETURN}) {
         SYSTEMTIME start = {}, end = {};
-        pim::HResult hr = playing(
-            {on(newTitle,
-                [&](HWND d) {
-                    start = picked(d, startTimeId);
-                    end = picked(d, endTimeId);
-                    type(GetDlgItem(d, subjectId), L"歯医者");
-                }),
-             on(newTitle,
-                [&](HWND d) {
-                    EXPECT_EQ(textOf(d, subjectId), L"歯医者");
-                    EXPECT_EQ(focusedId(), subjectId);
-                    postKey(GetFocus(), key);
-                })},
-            [&] { return item->Edit(owner); });
+        pim::HResult hr = playing({on(newTitle,
+                                      [&](HWND d) {
+                                          start = picked(d, startTimeId);
+                                          end = picked(d, endTimeId);
+                                          type(GetDlgItem(d, subjectId), L"歯医者");
+                                      }),
+                                   on(newTitle,
+                                      [&](HWND d) {
+                                          EXPECT_EQ(textOf(d, subjectId), L"歯医者");
+                                          EXPECT_EQ(focusedId(), subjectId);
+                                          postKey(GetFocus(), key);
+                                      })},
+                                  [&] { return item->Edit(owner); });
         EXPECT_EQ(hr, resultOk);
         EXPECT_EQ(start.wDay * 100 + start.wHour, 915);
         EXPECT_EQ(end.wHour, 16);
@@ -408,28 +432,27 @@ TEST_F(AppointmentDialogs, EndBeforeStartIsRefusedAndTheEndFollowsTheStart)
     std::wstring message;
     bool stillOpen = false;
     SYSTEMTIME followed = {};
-    pim::HResult hr = playing(
-        {on(editorTitle,
-            [&](HWND d) {
-                setText(d, subjectId, L"変更");
-                pickTime(d, endTimeId, 2009, 4, 14, 9, 0);
-                press(d, IDOK);
-            }),
-         on(messageTitle,
-            [&](HWND box) {
-                message = textOf(box, messageTextId);
-                press(box, IDOK);
-            }),
-         on(editorTitle,
-            [&](HWND d) {
-                stillOpen = true;
-                EXPECT_EQ(focusedId(), endTimeId);
-                pickTime(d, startTimeId, 2009, 4, 14, 12, 0);
-                pickedByHand(d, startTimeId);
-                followed = picked(d, endTimeId);
-                press(d, IDCANCEL);
-            })},
-        [&] { return month(2009, 4)[0]->Edit(); });
+    pim::HResult hr = playing({on(editorTitle,
+                                  [&](HWND d) {
+                                      setText(d, subjectId, L"変更");
+                                      pickTime(d, endTimeId, 2009, 4, 14, 9, 0);
+                                      press(d, IDOK);
+                                  }),
+                               on(messageTitle,
+                                  [&](HWND box) {
+                                      message = textOf(box, messageTextId);
+                                      press(box, IDOK);
+                                  }),
+                               on(editorTitle,
+                                  [&](HWND d) {
+                                      stillOpen = true;
+                                      EXPECT_EQ(focusedId(), endTimeId);
+                                      pickTime(d, startTimeId, 2009, 4, 14, 12, 0);
+                                      pickedByHand(d, startTimeId);
+                                      followed = picked(d, endTimeId);
+                                      press(d, IDCANCEL);
+                                  })},
+                              [&] { return month(2009, 4)[0]->Edit(); });
     EXPECT_EQ(hr, resultOk);
     EXPECT_NE(message.find(L"終了が開始より前"), std::wstring::npos) << toUtf8(message);
     EXPECT_TRUE(stillOpen);
@@ -447,12 +470,13 @@ TEST_F(AppointmentDialogs, DatesTypedAsTextAreTakenOrExplained)
     struct Case {
         const wchar_t* start;
         const wchar_t* end;
-        bool leaveField;  // the start's field is left before OK
+        bool leaveField;      // the start's field is left before OK
         const char* written;  // DTSTART and DTEND, or "" when refused
         const wchar_t* message;
     } cases[] = {
         {L"R3.4.21", L"", true, "DTSTART:20210421T100000\r\nDTEND:20210421T110000\r\n", nullptr},
-        {L"ｈ２１．４．２０", L"令和元年5月1日", false, "DTSTART:20090420T100000\r\nDTEND:20190501T110000\r\n", nullptr},
+        {L"ｈ２１．４．２０", L"令和元年5月1日", false, "DTSTART:20090420T100000\r\nDTEND:20190501T110000\r\n",
+         nullptr},
         {L"", L"2009-04-16", false, "DTSTART:20090414T100000\r\nDTEND:20090416T110000\r\n", nullptr},
         {L"H21.2.30", L"", true, "", L"2009年2月に30日はありません。"},
         {L"", L"R1.4.30", false, "", L"令和の日付は2019年5月1日からです。"},
@@ -512,21 +536,20 @@ TEST_F(AppointmentDialogs, OccurrenceQuestionDecidesWhatChanges)
     ASSERT_EQ(open(), resultOk);
     std::vector<std::wstring> buttons;
     std::wstring lockedNote;
-    pim::HResult hr = playing(
-        {on(questionTitle,
-            [&](HWND q) {
-                for (int id : {scopeWholeSeriesId, scopeThisOccurrenceId, IDCANCEL})
-                    buttons.push_back(textOf(q, id));
-                postKey(GetFocus(), VK_RETURN);  // 今回のみ is the default
-            }),
-         on(L"予定の編集（今回のみ）",
-            [&](HWND d) {
-                setText(d, subjectId, L"振替");
-                showTab(d, editorPageRepeat);
-                EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, repeatKindId)));
-                press(d, IDOK);
-            })},
-        [&] { return month(2009, 4)[1]->Edit(); });
+    pim::HResult hr = playing({on(questionTitle,
+                                  [&](HWND q) {
+                                      for (int id : {scopeWholeSeriesId, scopeThisOccurrenceId, IDCANCEL})
+                                          buttons.push_back(textOf(q, id));
+                                      postKey(GetFocus(), VK_RETURN);  // 今回のみ is the default
+                                  }),
+                               on(L"予定の編集（今回のみ）",
+                                  [&](HWND d) {
+                                      setText(d, subjectId, L"振替");
+                                      showTab(d, editorPageRepeat);
+                                      EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, repeatKindId)));
+                                      press(d, IDOK);
+                                  })},
+                              [&] { return month(2009, 4)[1]->Edit(); });
     ASSERT_EQ(hr, resultOk);
     EXPECT_EQ(buttons, (std::vector<std::wstring>{L"すべて", L"今回のみ", L"キャンセル"}));
     std::string text = readFile(file);
@@ -548,10 +571,10 @@ TEST_F(AppointmentDialogs, OccurrenceQuestionDecidesWhatChanges)
                      })},
                  [&] { return month(2009, 4)[2]->Edit(); });
     EXPECT_EQ(hr, resultOk);
-    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"週例 20090406T100000-20090406T110000 R",
-                                                               "振替 20090413T100000-20090413T110000 R",
-                                                               "週例 20090420T100000-20090420T110000 R",
-                                                               "週例 20090427T100000-20090427T110000 R"}));
+    EXPECT_EQ(
+        monthSummary(2009, 4),
+        (std::vector<std::string>{"週例 20090406T100000-20090406T110000 R", "振替 20090413T100000-20090413T110000 R",
+                                  "週例 20090420T100000-20090420T110000 R", "週例 20090427T100000-20090427T110000 R"}));
     text = readFile(file);
     EXPECT_NE(text.find("LOCATION:会議室B\r\n"), std::string::npos);
     EXPECT_NE(text.find("RECURRENCE-ID:20090413T100000\r\n"), std::string::npos) << "the override stays";
@@ -568,25 +591,24 @@ TEST_F(AppointmentDialogs, ViewerShowsTheAppointmentAndOpensTheEditor)
         for (int id : {viewerSubjectId, viewerPlaceId, viewerWhenId, viewerRepeatId, viewerCategoriesId, viewerNotesId})
             into.push_back(textOf(v, id));
     };
-    pim::HResult hr = playing(
-        {on(viewerTitle,
-            [&](HWND v) {
-                read(v, first);
-                press(v, viewerEditId);
-            }),
-         on(questionTitle, [](HWND q) { press(q, scopeThisOccurrenceId); }),
-         on(L"予定の編集（今回のみ）",
-            [](HWND d) {
-                setText(d, subjectId, L"週例（延長）");
-                pickTime(d, endTimeId, 2009, 4, 20, 12, 0);
-                press(d, IDOK);
-            }),
-         on(viewerTitle,
-            [&](HWND v) {
-                read(v, second);
-                postKey(GetFocus(), VK_ESCAPE);
-            })},
-        [&] { return itemOf(month(2009, 4)[2])->Display(owner); });
+    pim::HResult hr = playing({on(viewerTitle,
+                                  [&](HWND v) {
+                                      read(v, first);
+                                      press(v, viewerEditId);
+                                  }),
+                               on(questionTitle, [](HWND q) { press(q, scopeThisOccurrenceId); }),
+                               on(L"予定の編集（今回のみ）",
+                                  [](HWND d) {
+                                      setText(d, subjectId, L"週例（延長）");
+                                      pickTime(d, endTimeId, 2009, 4, 20, 12, 0);
+                                      press(d, IDOK);
+                                  }),
+                               on(viewerTitle,
+                                  [&](HWND v) {
+                                      read(v, second);
+                                      postKey(GetFocus(), VK_ESCAPE);
+                                  })},
+                              [&] { return itemOf(month(2009, 4)[2])->Display(owner); });
     EXPECT_EQ(hr, resultOk);
     EXPECT_EQ(first, (std::vector<std::wstring>{L"週例", L"会議室A", L"2009年4月20日(月) 10:00～11:00", L"毎週 月曜日",
                                                 L"仕事、重要", L"議題\r\n報告"}));
@@ -644,9 +666,10 @@ TEST_F(AppointmentDialogs, ScreensFitTheDeviceScreenInBothShapes)
             RECT r;
             GetWindowRect(child, &r);
             MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-            std::string name = where + " control " + std::to_string(GetDlgCtrlID(child)) + " \"" + toUtf8(textOf(dialog, GetDlgCtrlID(child))) + "\"";
-            if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom || r.right <= r.left
-                || r.bottom <= r.top)
+            std::string name = where + " control " + std::to_string(GetDlgCtrlID(child)) + " \"" +
+                               toUtf8(textOf(dialog, GetDlgCtrlID(child))) + "\"";
+            if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom || r.right <= r.left ||
+                r.bottom <= r.top)
                 problems.push_back(name + ": outside the screen");
             for (const auto& [other, o] : shown) {
                 RECT both;

@@ -17,7 +17,7 @@ TEST(CodePages, ShiftJisHasNoLookAlikes)
         {L"Café ¥", false, "Caf? ?"},  // not "Cafe \"
         {L"©", false, "?"},
         {L"²", false, "?"},
-        {L"¦·", false, "??"},           // not "|" and "・"
+        {L"¦·", false, "??"},  // not "|" and "・"
         {L"😀", false, nullptr},
         {L"A\xD800", false, nullptr},
         {L"仕事 ＭＳ ゴシック", true, "仕事 ＭＳ ゴシック"},
@@ -55,7 +55,11 @@ TEST(CodePages, Iso2022JpReadsEveryCharacterSet)
         {"lone escape", "\x1b", "\xEF\xBF\xBD"},
         {"odd byte at the end", "\x1b$B$\"$", "あ\xEF\xBF\xBD"},
         {"pair broken by an escape", "\x1b$B$\x1b(Bx", "\xEF\xBF\xBDx"},
-        {"eight-bit bytes", "a\x82\xa0" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+        {"eight-bit bytes",
+         "a\x82\xa0"
+         "b",
+         "a\xEF\xBF\xBD\xEF\xBF\xBD"
+         "b"},
         {"katakana out of range", "\x1b(I\x60\x1b(B", "\xEF\xBF\xBD"},
         {"delete in two-byte text", "\x1b$B\x7f$\"", "\xEF\xBF\xBDあ"},
     };

@@ -11,18 +11,12 @@ TEST(JapaneseEras, HeadingCountsTheEraOfTheMonthsFirstDay)
         int year, month;
         const wchar_t* heading;
     } cases[] = {
-        {1872, 12, L"1872年12月"},    // before the Gregorian calendar: no era
-        {1873, 1, L"明治 6年 1月"},
-        {1912, 7, L"明治45年 7月"},   // 大正 begins on the 30th
-        {1912, 8, L"大正元年 8月"},
-        {1926, 12, L"大正15年12月"},  // 昭和 begins on the 25th
-        {1927, 1, L"昭和 2年 1月"},
-        {1989, 1, L"昭和64年 1月"},   // 平成 begins on the 8th
-        {1989, 2, L"平成元年 2月"},
-        {2019, 4, L"平成31年 4月"},
-        {2019, 5, L"令和元年 5月"},   // 令和 begins on the 1st
-        {2026, 12, L"令和 8年12月"},
-        {2118, 3, L"令和100年 3月"},
+        {1872, 12, L"1872年12月"},                                 // before the Gregorian calendar: no era
+        {1873, 1, L"明治 6年 1月"},  {1912, 7, L"明治45年 7月"},   // 大正 begins on the 30th
+        {1912, 8, L"大正元年 8月"},  {1926, 12, L"大正15年12月"},  // 昭和 begins on the 25th
+        {1927, 1, L"昭和 2年 1月"},  {1989, 1, L"昭和64年 1月"},   // 平成 begins on the 8th
+        {1989, 2, L"平成元年 2月"},  {2019, 4, L"平成31年 4月"},  {2019, 5, L"令和元年 5月"},  // 令和 begins on the 1st
+        {2026, 12, L"令和 8年12月"}, {2118, 3, L"令和100年 3月"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(yearMonthHeading(c.year, c.month, true), c.heading) << c.year << "-" << c.month;
@@ -46,9 +40,9 @@ TEST(JapaneseEras, TypedDatesAccepted)
         {L" 2026 / 12 / 24 ", {2026, 12, 24}},
         {L"R8.12.24", {2026, 12, 24}},
         {L"r8/12/24", {2026, 12, 24}},
-        {L"Ｒ８．１２．２４", {2026, 12, 24}},   // full width
+        {L"Ｒ８．１２．２４", {2026, 12, 24}},  // full width
         {L"令和8年12月24日", {2026, 12, 24}},
-        {L"令和 8年12月24日", {2026, 12, 24}},   // as the heading shows it
+        {L"令和 8年12月24日", {2026, 12, 24}},  // as the heading shows it
         {L"令和元年5月1日", {2019, 5, 1}},
         {L"R元.5.1", {2019, 5, 1}},
         {L"H31.4.30", {2019, 4, 30}},
@@ -110,13 +104,29 @@ TEST(JapaneseEras, TypedDatesRefusedWithAReason)
 
     // What is not a date at all gets the one message that shows the forms.
     const wchar_t* const unreadable[] = {
-        L"あした", L"2026/12", L"2026/12/24/1", L"2026/12-24", L"2026年12/24", L"X8.12.24",
+        L"あした",
+        L"2026/12",
+        L"2026/12/24/1",
+        L"2026/12-24",
+        L"2026年12/24",
+        L"X8.12.24",
         L"元年5月1日",  // 元 only counts an era's years
-        L"令和8年12月24日です", L"12026/1/1", L"2026/123/1", L"R8.12.24 10:00",
-        L"12", L"122", L"12245", L"2026122", L"12/24/", L"12.24", L"12月24", L"R12/24",
+        L"令和8年12月24日です",
+        L"12026/1/1",
+        L"2026/123/1",
+        L"R8.12.24 10:00",
+        L"12",
+        L"122",
+        L"12245",
+        L"2026122",
+        L"12/24/",
+        L"12.24",
+        L"12月24",
+        L"R12/24",
     };
     for (const wchar_t* text : unreadable) {
         const std::wstring refusal = readTypedDate(text, 2026).refusal;
-        EXPECT_NE(refusal.find(L"日付として読めません。"), std::wstring::npos) << testing::PrintToString(std::wstring(text));
+        EXPECT_NE(refusal.find(L"日付として読めません。"), std::wstring::npos)
+            << testing::PrintToString(std::wstring(text));
     }
 }

@@ -22,7 +22,7 @@ std::u32string codePoints(const std::wstring& text)
     return points;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Utf8, DecodingIsStrict)
 {
@@ -32,13 +32,13 @@ TEST(Utf8, DecodingIsStrict)
     } cases[] = {
         {"a\xE4\xBA\x88\xE5\xAE\x9A", U"a予定"},
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"\xC0\x80", U"\uFFFD\uFFFD"},              // an overlong NUL
-        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},    // an overlong "/"
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},    // a surrogate
+        {"\xC0\x80", U"\uFFFD\uFFFD"},                      // an overlong NUL
+        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},            // an overlong "/"
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // a surrogate
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-        {"\x80x", U"\uFFFDx"},                      // a stray continuation byte
-        {"\xE4\xBA", U"\uFFFD"},                    // cut off at the end
-        {"\xE4\xBAx", U"\uFFFDx"},                  // cut off before a character
+        {"\x80x", U"\uFFFDx"},                              // a stray continuation byte
+        {"\xE4\xBA", U"\uFFFD"},                            // cut off at the end
+        {"\xE4\xBAx", U"\uFFFDx"},                          // cut off before a character
         {"\xFFz", U"\uFFFDz"},
     };
     for (const Case& c : cases)
@@ -52,5 +52,6 @@ TEST(Utf8, EncodingRoundTripsAndReplacesLoneSurrogates)
     std::wstring lone = L"a";
     lone += static_cast<wchar_t>(0xD800);
     lone += L"b";
-    EXPECT_EQ(toUtf8(lone), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(toUtf8(lone), "a\xEF\xBF\xBD"
+                            "b");
 }

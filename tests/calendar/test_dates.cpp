@@ -4,9 +4,11 @@
 #include "calendar/dates.h"
 #include "calendar/month_grid.h"
 
-#include <gtest/gtest.h>
-#include <oleauto.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <oleauto.h>
 
 namespace {
 
@@ -15,7 +17,7 @@ SYSTEMTIME firstOf(int year, int month)
     return dateAt(year, month, 1);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Dates, AgreeWithThePlatformForEveryMonthFrom1601To9999)
 {
@@ -45,7 +47,7 @@ TEST(Dates, MonthLengths)
     struct Case {
         int year, month, days;
     } cases[] = {
-        {2008, 2, 29}, {2009, 2, 28}, {2100, 2, 28}, {2000, 2, 29}, {1900, 2, 28}, {2009, 4, 30},
+        {2008, 2, 29},  {2009, 2, 28}, {2100, 2, 28},  {2000, 2, 29}, {1900, 2, 28}, {2009, 4, 30},
         {2009, 12, 31}, {1601, 1, 31}, {9999, 12, 31}, {9999, 2, 28}, {1604, 2, 29},
     };
     for (const Case& c : cases)

@@ -55,7 +55,7 @@ std::wstring yearOf(int year)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Holidays, LandmarkYearsMatchTheOfficialLists)
 {
@@ -134,12 +134,24 @@ TEST(Holidays, EquinoxDays)
     struct Case {
         int year, vernal, autumnal;
     } cases[] = {
-        {2000, 20, 23}, {2009, 20, 23}, {2012, 20, 22}, {2020, 20, 22},
-        {1999, 21, 23}, {2003, 21, 23}, {2010, 21, 23}, {2015, 21, 23},
+        {2000, 20, 23},
+        {2009, 20, 23},
+        {2012, 20, 22},
+        {2020, 20, 22},
+        {1999, 21, 23},
+        {2003, 21, 23},
+        {2010, 21, 23},
+        {2015, 21, 23},
         // From 2100 the constants published for the next century; none
         // is published beyond 2150, and no day is better than a wrong one.
-        {2099, 20, 23}, {2100, 20, 23}, {2104, 20, 23}, {2148, 20, 22}, {2150, 21, 23},
-        {2151, 0, 0}, {4700, 0, 0}, {9999, 0, 0},
+        {2099, 20, 23},
+        {2100, 20, 23},
+        {2104, 20, 23},
+        {2148, 20, 22},
+        {2150, 21, 23},
+        {2151, 0, 0},
+        {4700, 0, 0},
+        {9999, 0, 0},
     };
     auto dayOf = [](int year, int month, const wchar_t* name) {
         HolidayList list = holidaysOf(year, month);

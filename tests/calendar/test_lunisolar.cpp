@@ -19,13 +19,13 @@ struct KnownDate {
 };
 
 const KnownDate knownDates[] = {
-    {1873, 1, 1, {12, 3, false}, L"友引"},   // the day the Gregorian calendar was adopted
+    {1873, 1, 1, {12, 3, false}, L"友引"},  // the day the Gregorian calendar was adopted
     {2009, 9, 21, {8, 3, false}, L"仏滅"},
-    {2017, 6, 24, {5, 1, true}, L"大安"},    // 閏5月
-    {2020, 5, 23, {4, 1, true}, L"仏滅"},    // 閏4月
+    {2017, 6, 24, {5, 1, true}, L"大安"},  // 閏5月
+    {2020, 5, 23, {4, 1, true}, L"仏滅"},  // 閏4月
     {2023, 3, 21, {2, 30, false}, L"先勝"},
-    {2023, 3, 22, {2, 1, true}, L"友引"},    // 閏2月
-    {2025, 1, 29, {1, 1, false}, L"先勝"},   // 旧正月
+    {2023, 3, 22, {2, 1, true}, L"友引"},   // 閏2月
+    {2025, 1, 29, {1, 1, false}, L"先勝"},  // 旧正月
     // 2033: the autumn month without a 中気 is no leap month; the one after
     // the solstice month is.
     {2033, 8, 25, {8, 1, false}, L"友引"},
@@ -37,7 +37,7 @@ const KnownDate knownDates[] = {
     {2200, 12, 31, {11, 25, false}, L"大安"},
 };
 
-} // namespace
+}  // namespace
 
 TEST(Lunisolar, KnownDates)
 {

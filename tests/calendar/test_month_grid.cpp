@@ -55,7 +55,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MonthGridTest, LayoutOfMonths)
 {
@@ -67,9 +67,7 @@ TEST_F(MonthGridTest, LayoutOfMonths)
         {2009, 2, 0, 0, 28},  // the last two rows are trailing
         {2010, 5, 0, 6, 31},  // a 31-day month starting in the last column
         {2009, 3, 7, 0, 31},  // an out-of-range first day counts as Sunday
-        {2009, 3, 200, 0, 31},
-        {1601, 1, 0, 1, 31},
-        {9999, 12, 0, 3, 31},
+        {2009, 3, 200, 0, 31}, {1601, 1, 0, 1, 31}, {9999, 12, 0, 3, 31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << " first " << c.firstDay);

@@ -6,15 +6,16 @@
 #include "tests/support/dialog_script.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 namespace sheetsteps {
 
-using dialogscript::Step;
 using dialogscript::on;
 using dialogscript::postKey;
 using dialogscript::press;
 using dialogscript::shownDialog;
+using dialogscript::Step;
 
 inline const wchar_t sheetTitle[] = L"設定";
 inline const wchar_t pickerTitle[] = L"ダイアログ";
@@ -101,4 +102,4 @@ inline Step check(std::function<void(HWND)> look)
     return on(sheetTitle, std::move(look));
 }
 
-} // namespace sheetsteps
+}  // namespace sheetsteps

@@ -25,7 +25,7 @@ struct RgbCase {
     Hsl hsl;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ColourModel, ColoursReadAsHueSaturationLightness)
 {
@@ -90,14 +90,14 @@ TEST(ColourModel, HuePositionTurnsBackOnceEachWay)
         double t;
         double channel;
     } const cases[] = {
-        {0.1, ((q - p) * 0.1) * 6 + p},  // rising
-        {0.3, q},                         // top
+        {0.1, ((q - p) * 0.1) * 6 + p},                // rising
+        {0.3, q},                                      // top
         {0.5, ((q - p) * (2.0 / 3.0 - 0.5)) * 6 + p},  // falling
-        {0.9, p},                         // bottom
-        {-0.9, ((q - p) * 0.1) * 6 + p},  // one turn up...
+        {0.9, p},                                      // bottom
+        {-0.9, ((q - p) * 0.1) * 6 + p},               // one turn up...
         {1.5, ((q - p) * (2.0 / 3.0 - 0.5)) * 6 + p},  // ...or down
-        {-1.5, ((q - p) * -0.5) * 6 + p},  // -0.5 after one turn: the ramp runs on below p
-        {2.5, p},                         // 1.5 after one turn: past two thirds
+        {-1.5, ((q - p) * -0.5) * 6 + p},              // -0.5 after one turn: the ramp runs on below p
+        {2.5, p},                                      // 1.5 after one turn: past two thirds
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(hueToChannel(p, q, c.t), c.channel) << c.t;

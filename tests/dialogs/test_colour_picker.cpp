@@ -3,10 +3,9 @@
 // the keys or the messages a slider sends, types into the fields and moves
 // the focus on, presses the buttons, and looks at the fields, the swatch's
 // pixels and the colour the caller gets back.
-#include "dialogs/colour_picker.h"
-
 #include "base/utf8.h"
 #include "dialogs/colour_model.h"
+#include "dialogs/colour_picker.h"
 #include "platform/device_screen.h"
 #include "platform/shell/aygshell.h"
 #include "render/scaling.h"
@@ -14,6 +13,7 @@
 #include "tests/support/dialog_driving.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -31,8 +31,8 @@ const wchar_t ownerClass[] = L"PickerTestOwner";
 std::string fieldsOf(HWND picker)
 {
     std::wstring shown;
-    for (int id : {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE, 0, IDC_PICK_HUE, IDC_PICK_SATURATION,
-                   IDC_PICK_LIGHTNESS}) {
+    for (int id :
+         {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE, 0, IDC_PICK_HUE, IDC_PICK_SATURATION, IDC_PICK_LIGHTNESS}) {
         if (!shown.empty())
             shown += L" ";
         shown += id ? NextDialog::textOf(picker, id) : L"/";
@@ -205,8 +205,8 @@ protected:
     void SetUp() override
     {
         if (!owner)
-            owner = CreateWindowExW(0, ownerClass, L"Mirovele", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            owner = CreateWindowExW(0, ownerClass, L"Mirovele", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(owner, nullptr);
         pump();
     }
@@ -217,7 +217,8 @@ protected:
         RECT frame, client;
         GetWindowRect(owner, &frame);
         GetClientRect(owner, &client);
-        const int extraX = (frame.right - frame.left) - client.right, extraY = (frame.bottom - frame.top) - client.bottom;
+        const int extraX = (frame.right - frame.left) - client.right,
+                  extraY = (frame.bottom - frame.top) - client.bottom;
         SetWindowPos(owner, nullptr, 0, 0, client.bottom + extraX, client.right + extraY, SWP_NOMOVE | SWP_NOZORDER);
         pump();
     }
@@ -239,7 +240,7 @@ protected:
 
 const COLORREF red = RGB(255, 0, 0);
 
-} // namespace
+}  // namespace
 
 TEST_F(ColourPicker, OpensOnTheColourItIsGiven)
 {

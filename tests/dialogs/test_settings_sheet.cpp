@@ -2,13 +2,11 @@
 // is the device screen, a script fills its pages, runs the colour picker and
 // presses the soft keys, and the test looks at the stored settings, the two
 // files and the background pictures afterwards.
-#include "dialogs/settings_sheet.h"
-
-#include "base/utf8.h"
-#include "dialogs/sync_page.h"
-
 #include "base/code_pages.h"
+#include "base/utf8.h"
+#include "dialogs/settings_sheet.h"
 #include "dialogs/sheet_state.h"
+#include "dialogs/sync_page.h"
 #include "platform/device_screen.h"
 #include "platform/pim_volume.h"
 #include "platform/shell/aygshell.h"
@@ -17,13 +15,14 @@
 #include "settings/account_password.h"
 #include "settings/category_list.h"
 #include "settings/settings.h"
-#include "tests/render/render_probe.h"
 #include "tests/dialogs/sheet_steps.h"
+#include "tests/render/render_probe.h"
 #include "tests/support/dialog_driving.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/scratch_folder.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -150,7 +149,10 @@ protected:
         folder.write(L"catcol.config", colourFile);
     }
     bool written() const { return folder.exists(L"Mirovele.config") || folder.read(L"catcol.config") != colourFile; }
-    bool bothWritten() const { return folder.exists(L"Mirovele.config") && folder.read(L"catcol.config") != colourFile; }
+    bool bothWritten() const
+    {
+        return folder.exists(L"Mirovele.config") && folder.read(L"catcol.config") != colourFile;
+    }
     bool rebuilt() const { return baseBrush != brushBefore; }
 
     ScratchFolder folder;
@@ -158,7 +160,7 @@ protected:
     HBRUSH brushBefore = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SettingsSheetTest, OkWithoutChangesStoresAndWritesNothing)
 {
@@ -214,8 +216,7 @@ TEST_F(SettingsSheetTest, BehaviourPageTakesWholeHoursWithTheStartFirst)
         const wchar_t* end;
     };
     const Hours refused[] = {
-        {L"8", L"8"}, {L"21", L"7"}, {L"24", L"20"}, {L"8", L"99"},
-        {L"8", L"256"},  // its low eight bits would be 0
+        {L"8", L"8"}, {L"21", L"7"}, {L"24", L"20"}, {L"8", L"99"}, {L"8", L"256"},  // its low eight bits would be 0
         {L"", L""},
     };
     struct Taken {
@@ -351,8 +352,7 @@ TEST_F(SettingsSheetTest, AColourPickedAndConfirmedIsStoredOnOk)
     const COLORREF cursor = RGB(0, 128, 255);
     run({pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(200, 100, 50)), closed(pickerTitle),
          // A colour changed on the text page stays while other tabs show.
-         pressChange(textColourPage, IDC_CHANGE_CURSOR), pickRgb(cursor), closed(pickerTitle),
-         check([](HWND sheet) {
+         pressChange(textColourPage, IDC_CHANGE_CURSOR), pickRgb(cursor), closed(pickerTitle), check([](HWND sheet) {
              // Tapped, the tabs change after the picker, on either page.
              EXPECT_EQ(tapTab(sheet, backgroundPage), pageOf(sheet, backgroundPage));
              EXPECT_EQ(tapTab(sheet, behaviourPage), pageOf(sheet, behaviourPage));
@@ -373,10 +373,11 @@ TEST_F(SettingsSheetTest, AColourChangedBackBeforeOkIsNoChange)
          pressChange(backgroundPage, IDC_CHANGE_DAY_BG_BTM), pickRgb(stored), closed(pickerTitle),
          // The picker cancelled changes nothing either.
          pressChange(backgroundPage, IDC_CHANGE_TODAY_BG_TOP),
-         on(pickerTitle, [](HWND picker) {
-             SetDlgItemInt(picker, IDC_PICK_RED, 1, FALSE);
-             press(picker, IDC_PICK_CANCEL);
-         }),
+         on(pickerTitle,
+            [](HWND picker) {
+                SetDlgItemInt(picker, IDC_PICK_RED, 1, FALSE);
+                press(picker, IDC_PICK_CANCEL);
+            }),
          closed(pickerTitle), pressOk()});
     EXPECT_FALSE(written());
     EXPECT_FALSE(rebuilt());
@@ -393,7 +394,9 @@ TEST_F(SettingsSheetTest, AfterARefusedOkOnlyAnOkThatGoesThroughCommits)
         const SettingsRecord before = Settings;
         int refusals = 0;
         std::vector<Step> steps = {
-            pressChange(backgroundPage, IDC_CHANGE_BASE_BG), pickRgb(RGB(7, 8, 9)), closed(pickerTitle),
+            pressChange(backgroundPage, IDC_CHANGE_BASE_BG),
+            pickRgb(RGB(7, 8, 9)),
+            closed(pickerTitle),
             onPage(syncPage, [](HWND page) { typeInto(page, IDC_SYNC_URL, L"ftp://dav.example/"); }),
             pressOk(),
             on(errorTitle,
@@ -437,12 +440,13 @@ TEST_F(SettingsSheetTest, ACategoryColourChangedWritesBothFiles)
                     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
                     press(page, IDC_CHANGE_CATEGORY);
                 }),
-         on(L"カテゴリ色", [&message](HWND box) {
-             wchar_t text[256] = {};
-             GetDlgItemTextW(box, 0xFFFF, text, 256);
-             message = text;
-             press(box, IDOK);
-         }),
+         on(L"カテゴリ色",
+            [&message](HWND box) {
+                wchar_t text[256] = {};
+                GetDlgItemTextW(box, 0xFFFF, text, 256);
+                message = text;
+                press(box, IDOK);
+            }),
          closed(L"カテゴリ色"),
          // The second row chosen with the keys; the tabs still change after.
          onPage(categoryPage,
@@ -456,8 +460,8 @@ TEST_F(SettingsSheetTest, ACategoryColourChangedWritesBothFiles)
                     showPage(sheet, aboutPage);
                     EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), pageOf(sheet, aboutPage));
                 }),
-         onPage(categoryPage, [](HWND page) { press(page, IDC_CHANGE_CATEGORY); }),
-         pickRgb(RGB(70, 80, 90)), closed(pickerTitle),
+         onPage(categoryPage, [](HWND page) { press(page, IDC_CHANGE_CATEGORY); }), pickRgb(RGB(70, 80, 90)),
+         closed(pickerTitle),
          onPage(categoryPage,
                 [](HWND page) {
                     EXPECT_EQ(SendDlgItemMessageW(page, IDC_CATEGORY_LIST, LB_GETCURSEL, 0, 0), LB_ERR);
@@ -514,7 +518,8 @@ TEST_F(SettingsSheetTest, ColourPagesScrollWhenTheyDoNotFit)
                             SendMessageW(page, WM_VSCROLL, SB_BOTTOM, 0);
                         }
                         EXPECT_TRUE(buttonInView(page, IDC_CHANGE_TODAY_BG_BTM));
-                        EXPECT_EQ(swatchColour(page, IDC_TODAY_BG_BTM_SWATCH), Settings.TodayBgBtm) << "the swatch moved with its row";
+                        EXPECT_EQ(swatchColour(page, IDC_TODAY_BG_BTM_SWATCH), Settings.TodayBgBtm)
+                            << "the swatch moved with its row";
                     }),
              pressCancel()});
     }
@@ -533,7 +538,8 @@ TEST_F(SettingsSheetTest, SyncPageKeepsTheAccountAndNoFileHoldsThePassword)
     run({onPage(syncPage,
                 [&](HWND page) {
                     passwordField = GetWindowLongW(GetDlgItem(page, IDC_SYNC_PASSWORD), GWL_STYLE) & ES_PASSWORD;
-                    emptyAtFirst = fieldText(page, IDC_SYNC_URL).empty() && fieldText(page, IDC_SYNC_PASSWORD).empty() &&
+                    emptyAtFirst = fieldText(page, IDC_SYNC_URL).empty() &&
+                                   fieldText(page, IDC_SYNC_PASSWORD).empty() &&
                                    IsDlgButtonChecked(page, IDC_SYNC_AT_START) == BST_UNCHECKED;
                     typeInto(page, IDC_SYNC_URL, L" https://dav.example/cal/ ");
                     typeInto(page, IDC_SYNC_USER, L"山田");
@@ -616,8 +622,7 @@ TEST_F(SettingsSheetTest, SyncPageRefusesABadAddressAndSyncNowStoresTheAccountFi
                     press(page, IDC_SYNC_NOW);
                 }),
          [] { return syncAsked.count == 1; },
-         onPage(behaviourPage, [](HWND page) { CheckDlgButton(page, IDC_SHOW_ROKUYO, BST_CHECKED); }),
-         pressCancel()});
+         onPage(behaviourPage, [](HWND page) { CheckDlgButton(page, IDC_SHOW_ROKUYO, BST_CHECKED); }), pressCancel()});
     setSyncNowHandler(nullptr);
     EXPECT_NE(message.find(L"http://"), std::wstring::npos);
     EXPECT_EQ(syncAsked.count, 1);

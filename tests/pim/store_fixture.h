@@ -3,19 +3,19 @@
 // program does.
 #pragma once
 
-#include <gtest/gtest.h>
 #include "base/utf8.h"
+#include "platform/pim/ics_text.h"
+#include "platform/pim/ics_time.h"
+#include "platform/pim/restriction.h"
+#include "platform/pim/store.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include "platform/pim/ics_text.h"
-#include "platform/pim/ics_time.h"
-#include "platform/pim/restriction.h"
-#include "platform/pim/store.h"
 
 namespace pimtest {
 
@@ -69,9 +69,8 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // A folder of this run's own: the same tests may run at once in
         // another machine zone.
-        folder = fs::temp_directory_path()
-                 / (std::string("mvpim-") + info->test_suite_name() + "-" + info->name() + "-"
-                    + std::to_string(std::random_device{}()));
+        folder = fs::temp_directory_path() / (std::string("mvpim-") + info->test_suite_name() + "-" + info->name() +
+                                              "-" + std::to_string(std::random_device{}()));
         fs::remove_all(folder);
         fs::create_directories(folder / "pim");
         file = pim::calendarFileIn(folder);

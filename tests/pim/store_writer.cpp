@@ -2,14 +2,14 @@
 // a minute from START (YYYYMMDDTHHMMSS), into the calendar file FILE, each
 // saved at once as the program saves them. Used by the tests of writers in
 // separate processes. Exit code 0 when every save said it succeeded.
+#include "base/utf8.h"
+#include "platform/pim/ics_time.h"
+#include "platform/pim/store.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <string>
-
-#include "base/utf8.h"
-#include "platform/pim/ics_time.h"
-#include "platform/pim/store.h"
 
 int wmain(int argc, wchar_t** argv)
 {

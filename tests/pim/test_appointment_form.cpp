@@ -1,15 +1,15 @@
 // The appointment form: recurrence choices and their rule text, the form of
 // an event read and written back, and the store's Display and Edit with
 // screens that answer as a test tells them.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-
 #include "base/utf8.h"
 #include "platform/pim/appointment_form.h"
 #include "platform/pim/ics_time.h"
 #include "tests/pim/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace pim;
 using pimtest::calendarOf;
@@ -85,16 +85,38 @@ TEST(RepeatChoices, EachRoundTripsThroughItsRuleText)
     const Case cases[] = {
         {choice(RepeatKind::daily), floating, "FREQ=DAILY"},
         {choice(RepeatKind::daily, [](auto& c) { c.interval = 2; }), floating, "FREQ=DAILY;INTERVAL=2"},
-        {choice(RepeatKind::weekly, [](auto& c) { c.weekdays = days({2, 4}); }), floating, "FREQ=WEEKLY;BYDAY=TU,TH"},
-        {choice(RepeatKind::weekly, [](auto& c) { c.weekdays = days({0, 1}); c.interval = 2; }), floating,
-         "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO;WKST=SU"},
-        {choice(RepeatKind::weekly, [](auto& c) { c.weekdays = days({1}); c.interval = 3; c.weekStart = 1; }), floating,
-         "FREQ=WEEKLY;INTERVAL=3;BYDAY=MO"},
-        {choice(RepeatKind::monthlyByDay, [](auto& c) { c.monthDay = 10; c.end = RepeatEnd::afterCount; c.count = 10; }),
+        {choice(RepeatKind::weekly,
+                [](auto& c) {
+                    c.weekdays = days({2, 4});
+                }),
+         floating, "FREQ=WEEKLY;BYDAY=TU,TH"},
+        {choice(RepeatKind::weekly,
+                [](auto& c) {
+                    c.weekdays = days({0, 1});
+                    c.interval = 2;
+                }),
+         floating, "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO;WKST=SU"},
+        {choice(RepeatKind::weekly,
+                [](auto& c) {
+                    c.weekdays = days({1});
+                    c.interval = 3;
+                    c.weekStart = 1;
+                }),
+         floating, "FREQ=WEEKLY;INTERVAL=3;BYDAY=MO"},
+        {choice(RepeatKind::monthlyByDay,
+                [](auto& c) {
+                    c.monthDay = 10;
+                    c.end = RepeatEnd::afterCount;
+                    c.count = 10;
+                }),
          floating, "FREQ=MONTHLY;BYMONTHDAY=10;COUNT=10"},
         {choice(RepeatKind::monthlyByDay, [](auto& c) { c.monthDay = -1; }), floating, "FREQ=MONTHLY;BYMONTHDAY=-1"},
-        {choice(RepeatKind::monthlyByWeekday, [](auto& c) { c.weekOfMonth = 2; c.weekday = 3; }), floating,
-         "FREQ=MONTHLY;BYDAY=2WE"},
+        {choice(RepeatKind::monthlyByWeekday,
+                [](auto& c) {
+                    c.weekOfMonth = 2;
+                    c.weekday = 3;
+                }),
+         floating, "FREQ=MONTHLY;BYDAY=2WE"},
         {choice(RepeatKind::monthlyByWeekday,
                 [](auto& c) {
                     c.weekOfMonth = -1;
@@ -104,8 +126,12 @@ TEST(RepeatChoices, EachRoundTripsThroughItsRuleText)
                     c.untilDay = day(2009, 12, 31);
                 }),
          floating, "FREQ=MONTHLY;INTERVAL=3;BYDAY=-1FR;UNTIL=20091231T235959"},
-        {choice(RepeatKind::yearly, [](auto& c) { c.month = 4; c.monthDay = 14; }), floating,
-         "FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=14"},
+        {choice(RepeatKind::yearly,
+                [](auto& c) {
+                    c.month = 4;
+                    c.monthDay = 14;
+                }),
+         floating, "FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=14"},
         {choice(RepeatKind::yearly,
                 [](auto& c) {
                     c.month = 2;
@@ -122,8 +148,12 @@ TEST(RepeatChoices, EachRoundTripsThroughItsRuleText)
                     c.untilDay = day(2009, 6, 30);
                 }),
          berlin, "FREQ=WEEKLY;BYDAY=TU;UNTIL=20090630T145959Z"},
-        {choice(RepeatKind::daily, [](auto& c) { c.end = RepeatEnd::onDate; c.untilDay = day(2009, 5, 1); }), utcFrame,
-         "FREQ=DAILY;UNTIL=20090501T145959Z"},
+        {choice(RepeatKind::daily,
+                [](auto& c) {
+                    c.end = RepeatEnd::onDate;
+                    c.untilDay = day(2009, 5, 1);
+                }),
+         utcFrame, "FREQ=DAILY;UNTIL=20090501T145959Z"},
     };
     for (const Case& c : cases) {
         std::string rule = repeatRuleText(c.choice, c.frame, tokyo.time);
@@ -147,16 +177,37 @@ TEST(RepeatChoices, OtherProgramsRulesReadAsTheChoiceTheyMean)
     const Case cases[] = {
         {"FREQ=WEEKLY", choice(RepeatKind::weekly, [](auto& c) { c.weekdays = days({2}); })},
         {"FREQ=MONTHLY", choice(RepeatKind::monthlyByDay, [](auto& c) { c.monthDay = 14; })},
-        {"FREQ=YEARLY", choice(RepeatKind::yearly, [](auto& c) { c.month = 4; c.monthDay = 14; })},
-        {"FREQ=YEARLY;BYMONTH=6", choice(RepeatKind::yearly, [](auto& c) { c.month = 6; c.monthDay = 14; })},
-        {"freq=monthly;byday=we;bysetpos=2",
-         choice(RepeatKind::monthlyByWeekday, [](auto& c) { c.weekOfMonth = 2; c.weekday = 3; })},
-        {"FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", choice(RepeatKind::weekly, [](auto& c) { c.weekdays = days({1, 2, 3, 4, 5}); })},
-        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO",
-         choice(RepeatKind::weekly, [](auto& c) { c.weekdays = days({1}); c.interval = 2; c.weekStart = 1; })},
+        {"FREQ=YEARLY", choice(RepeatKind::yearly,
+                               [](auto& c) {
+                                   c.month = 4;
+                                   c.monthDay = 14;
+                               })},
+        {"FREQ=YEARLY;BYMONTH=6", choice(RepeatKind::yearly,
+                                         [](auto& c) {
+                                             c.month = 6;
+                                             c.monthDay = 14;
+                                         })},
+        {"freq=monthly;byday=we;bysetpos=2", choice(RepeatKind::monthlyByWeekday,
+                                                    [](auto& c) {
+                                                        c.weekOfMonth = 2;
+                                                        c.weekday = 3;
+                                                    })},
+        {"FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", choice(RepeatKind::weekly,
+                                                   [](auto& c) {
+                                                       c.weekdays = days({1, 2, 3, 4, 5});
+                                                   })},
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO", choice(RepeatKind::weekly,
+                                                   [](auto& c) {
+                                                       c.weekdays = days({1});
+                                                       c.interval = 2;
+                                                       c.weekStart = 1;
+                                                   })},
         {"FREQ=WEEKLY;WKST=MO;BYDAY=SA", choice(RepeatKind::weekly, [](auto& c) { c.weekdays = days({6}); })},
-        {"FREQ=DAILY;UNTIL=20090630",
-         choice(RepeatKind::daily, [](auto& c) { c.end = RepeatEnd::onDate; c.untilDay = day(2009, 6, 30); })},
+        {"FREQ=DAILY;UNTIL=20090630", choice(RepeatKind::daily,
+                                             [](auto& c) {
+                                                 c.end = RepeatEnd::onDate;
+                                                 c.untilDay = day(2009, 6, 30);
+                                             })},
         {"FREQ=HOURLY", choice(RepeatKind::other)},
         {"FREQ=DAILY;BYHOUR=9,17", choice(RepeatKind::other)},
         {"FREQ=DAILY;INTERVAL=2;BYDAY=MO", choice(RepeatKind::other)},
@@ -225,7 +276,7 @@ TEST(AppointmentForms, TimesAreWrittenInTheClockOfTheEvent)
     };
     for (const Case& c : cases) {
         IcsComponent e = parsedEvent(std::string(c.lines) + "SUMMARY:会議\r\nX-OTHER;P=1:keep\r\n"
-                                     "BEGIN:VALARM\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n");
+                                                            "BEGIN:VALARM\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n");
         AppointmentForm shown;
         ASSERT_TRUE(readAppointmentForm(e, tokyo.time, shown)) << c.lines;
         AppointmentForm edited = shown;
@@ -290,7 +341,7 @@ TEST(AppointmentForms, AnAllDayEndAtMidnightAddsNoDay)
     Tokyo tokyo;
     struct Case {
         const char* what;
-        const char* before;  // the event's times as stored
+        const char* before;       // the event's times as stored
         std::int64_t start, end;  // the form as the editor hands it over, 終日 on
         const char* dtstart;
         const char* dtend;
@@ -300,8 +351,8 @@ TEST(AppointmentForms, AnAllDayEndAtMidnightAddsNoDay)
          makeWall(2009, 4, 10), makeWall(2009, 4, 12), "DTSTART;VALUE=DATE:20090410", "DTEND;VALUE=DATE:20090412"},
         {"one day left where it was", "DTSTART;VALUE=DATE:20090407\r\nDTEND;VALUE=DATE:20090408\r\n",
          makeWall(2009, 4, 7), makeWall(2009, 4, 8), "DTSTART;VALUE=DATE:20090407", "DTEND;VALUE=DATE:20090408"},
-        {"an hour made 終日", "DTSTART:20090407T100000\r\nDTEND:20090407T110000\r\n",
-         makeWall(2009, 4, 7, 10), makeWall(2009, 4, 7, 11), "DTSTART;VALUE=DATE:20090407", "DTEND;VALUE=DATE:20090408"},
+        {"an hour made 終日", "DTSTART:20090407T100000\r\nDTEND:20090407T110000\r\n", makeWall(2009, 4, 7, 10),
+         makeWall(2009, 4, 7, 11), "DTSTART;VALUE=DATE:20090407", "DTEND;VALUE=DATE:20090408"},
         {"an hour ending at midnight made 終日", "DTSTART:20090407T230000\r\nDTEND:20090408T000000\r\n",
          makeWall(2009, 4, 7, 23), makeWall(2009, 4, 8), "DTSTART;VALUE=DATE:20090407", "DTEND;VALUE=DATE:20090408"},
     };
@@ -457,10 +508,10 @@ TEST_F(ScreensTest, OccurrenceChangedAloneBecomesAnOverride)
     EXPECT_TRUE(screens.editorShown[0].oneOccurrence);
     EXPECT_EQ(screens.editorShown[0].start, makeWall(2009, 4, 13, 10));
     EXPECT_EQ(screens.editorShown[0].repeat.kind, RepeatKind::weekly);
-    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"週例 20090406T100000-20090406T110000 R",
-                                                               "振替 20090414T140000-20090414T150000 R",
-                                                               "週例 20090420T100000-20090420T110000 R",
-                                                               "週例 20090427T100000-20090427T110000 R"}));
+    EXPECT_EQ(
+        monthSummary(2009, 4),
+        (std::vector<std::string>{"週例 20090406T100000-20090406T110000 R", "振替 20090414T140000-20090414T150000 R",
+                                  "週例 20090420T100000-20090420T110000 R", "週例 20090427T100000-20090427T110000 R"}));
     std::string text = readFile(file);
     EXPECT_EQ(countOf(text, "RECURRENCE-ID:20090413T100000\r\n"), 1u);
     EXPECT_EQ(countOf(text, "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n"), 1u) << "the override has no rule of its own";
@@ -481,9 +532,9 @@ TEST_F(ScreensTest, OccurrenceChangedAloneBecomesAnOverride)
 // overrides and exclusions stay with their instances as the series moves.
 TEST_F(ScreensTest, WholeSeriesKeepsItsOverridesAndExclusions)
 {
-    writeFile(file, calendarOf(event("w", weeklySeries + "EXDATE:20090427T100000\r\n")
-                               + event("w", "RECURRENCE-ID:20090420T100000\r\nDTSTART:20090421T090000\r\n"
-                                            "DTEND:20090421T100000\r\nSUMMARY:火曜に\r\n")));
+    writeFile(file, calendarOf(event("w", weeklySeries + "EXDATE:20090427T100000\r\n") +
+                               event("w", "RECURRENCE-ID:20090420T100000\r\nDTSTART:20090421T090000\r\n"
+                                          "DTEND:20090421T100000\r\nSUMMARY:火曜に\r\n")));
     ASSERT_EQ(open(), resultOk);
     screens.scope = ScopeAnswer::wholeSeries;
     screens.onEdit = [](AppointmentForm& f) {
@@ -585,7 +636,11 @@ TEST_F(ScreensTest, CancelledUnchangedOrRefusedEditsLeaveTheFileAlone)
     const Case cases[] = {
         {"scope cancelled", ScopeAnswer::cancelled, nullptr, resultOk},
         {"editor cancelled", ScopeAnswer::thisOccurrence,
-         [](AppointmentForm& f) { f.subject = L"x"; return EditorAnswer::cancelled; }, resultOk},
+         [](AppointmentForm& f) {
+             f.subject = L"x";
+             return EditorAnswer::cancelled;
+         },
+         resultOk},
         {"OK unchanged", ScopeAnswer::wholeSeries, [](AppointmentForm&) { return EditorAnswer::accepted; }, resultOk},
         {"end before start", ScopeAnswer::thisOccurrence,
          [](AppointmentForm& f) {

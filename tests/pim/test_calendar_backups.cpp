@@ -6,8 +6,8 @@
 #include "base/files.h"
 #include "base/utf8.h"
 #include "platform/pim/calendar_backups.h"
-#include "platform/pim/store_core.h"
 #include "platform/pim/calendar_file.h"
+#include "platform/pim/store_core.h"
 #include "tests/pim/make_fifo.h"
 #include "tests/pim/store_fixture.h"
 
@@ -193,9 +193,16 @@ TEST_F(BackupTest, RestoreMakesAVersionTheCalendarAndKeepsTheCurrentOne)
     const std::string restored = readFile(versionFolder / first), current = readFile(file);
     ASSERT_EQ(eventsIn(versionFolder / first), 0);
 
-    const std::wstring refused[] = {L"", L"..", L"../calendar.ics", L"calendar.ics", L"calendar.ics.bak",
-                                    L"backup/" + first, L"./" + first, L"calendar-20261222-130000-000.ics",
-                                    L"CALENDAR" + first.substr(8), first + L".tmp"};
+    const std::wstring refused[] = {L"",
+                                    L"..",
+                                    L"../calendar.ics",
+                                    L"calendar.ics",
+                                    L"calendar.ics.bak",
+                                    L"backup/" + first,
+                                    L"./" + first,
+                                    L"calendar-20261222-130000-000.ics",
+                                    L"CALENDAR" + first.substr(8),
+                                    first + L".tmp"};
     for (const std::wstring& name : refused)
         EXPECT_EQ(pim::restoreCalendarBackup(file, name, 0), pim::RestoreResult::notABackup) << toUtf8(name);
     EXPECT_EQ(readFile(file), current);
@@ -302,7 +309,10 @@ TEST(BackupsToKeep, AClockOffTheMarkNeitherAgesTheHistoryNorKeepsAStrayForEver)
         // The rule itself: the 1st is more than thirty days before the 31st.
         {"a save the day after the last", wallMs(2026, 12, 31, 9), {}, 1, daysFrom(2)},
         {"a save with the clock a year ahead drops no more than a save the next day",
-         wallMs(2027, 12, 31, 9), {}, 1, daysFrom(2)},
+         wallMs(2027, 12, 31, 9),
+         {},
+         1,
+         daysFrom(2)},
         // The version the save a year ahead made holds the file written on
         // the 30th: it counts from then, and the history stays.
         {"the first save with the clock back",

@@ -1,10 +1,10 @@
 // The store's changes to a component tree, tried on trees in memory.
+#include "platform/pim/calendar_edits.h"
+#include "platform/pim/ics_time.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/pim/calendar_edits.h"
-#include "platform/pim/ics_time.h"
 
 using namespace pim;
 

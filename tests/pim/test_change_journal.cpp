@@ -1,9 +1,8 @@
 // Undo and redo of the program's changes: each step taken back restores the
 // file as it was before it, byte for byte, and is saved at once; what
 // another program saved meanwhile stays.
-#include "store_fixture.h"
-
 #include "platform/pim/change_journal.h"
+#include "store_fixture.h"
 
 using namespace pimtest;
 using pim::resultOk;
@@ -73,8 +72,8 @@ std::string bigEvent(const std::string& uid, int version, int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += event(uid, "DTSTART:20090406T120000\r\nSUMMARY:版" + std::to_string(version) + "-"
-                               + std::to_string(i) + "\r\nDESCRIPTION:" + std::string(1000, 'x') + "\r\n");
+        text += event(uid, "DTSTART:20090406T120000\r\nSUMMARY:版" + std::to_string(version) + "-" + std::to_string(i) +
+                               "\r\nDESCRIPTION:" + std::string(1000, 'x') + "\r\n");
     return text;
 }
 

@@ -1,11 +1,11 @@
 // The difference between two versions of an event, VEVENT by VEVENT: it
 // turns one into the other and back exactly, and holds only the VEVENTs
 // that differ, however far apart.
+#include "platform/pim/event_diff.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
-
-#include "platform/pim/event_diff.h"
 
 namespace {
 
@@ -52,24 +52,20 @@ TEST(EventDiff, TurnsOneVersionIntoTheOtherHoldingOnlyWhatDiffers)
     const Case cases[] = {
         {"unchanged", base, base, 0, 0},
         {"one override changed", base, with([](EventParts& p) { p[500] += "'"; }), 1, 1},
-        {"an override added after the series", base,
-         with([](EventParts& p) { p.insert(p.begin() + 1, "new"); }), 1, 0},
-        {"an occurrence deleted: the series excludes it, its override goes", base,
-         with([](EventParts& p) {
+        {"an override added after the series", base, with([](EventParts& p) { p.insert(p.begin() + 1, "new"); }), 1, 0},
+        {"an occurrence deleted: the series excludes it, its override goes", base, with([](EventParts& p) {
              p[0] += "'";
              p.erase(p.begin() + 700);
          }),
          1, 2},
-        {"two overrides far apart changed", base,
-         with([](EventParts& p) {
+        {"two overrides far apart changed", base, with([](EventParts& p) {
              p[10] += "'";
              p[990] += "'";
          }),
          2, 2},
         {"made", {}, base, base.size(), 0},
         {"taken out", base, {}, 0, base.size()},
-        {"every VEVENT changed (the series moved)", base,
-         with([](EventParts& p) {
+        {"every VEVENT changed (the series moved)", base, with([](EventParts& p) {
              for (std::string& s : p)
                  s += "'";
          }),

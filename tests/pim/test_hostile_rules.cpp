@@ -1,13 +1,13 @@
 // Rules written to make the store work without end: each gives its answer
 // at once, holds no more instances than the cap, and says when it cut some.
 
-#include <gtest/gtest.h>
-
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/calendar_index.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/occurrences.h"
 #include "platform/pim/recurrence.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -18,7 +18,8 @@ namespace {
 
 std::string calendarWith(const std::string& eventLines)
 {
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:h\r\n" + eventLines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:h\r\n" + eventLines +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
 // Values joined by commas, appended piece by piece (GCC 12 takes
@@ -105,8 +106,8 @@ TEST(HostileRules, EachGivesABoundedAnswerAndSaysWhenItWasCut)
          "DTSTART:00000101T000000\r\nRRULE:FREQ=SECONDLY;COUNT=2000000000;BYMONTH=2;BYMONTHDAY=29\r\n",
          makeWall(2024, 2, 1), makeWall(2024, 3, 1), 0, 0, 0, false},
         {"a step that never lands on a listed second",
-         "DTSTART:20240101T090001\r\nRRULE:FREQ=SECONDLY;INTERVAL=2;BYSECOND=0,2,4;COUNT=3\r\n", january, february,
-         1, nine + 1, nine + 1, false},
+         "DTSTART:20240101T090001\r\nRRULE:FREQ=SECONDLY;INTERVAL=2;BYSECOND=0,2,4;COUNT=3\r\n", january, february, 1,
+         nine + 1, nine + 1, false},
     };
     for (const Case& c : cases) {
         const Listing got = listingOf(c.lines, c.from, c.to);
@@ -138,8 +139,8 @@ TEST(HostileRules, PassingOverPeriodsChangesNoInstance)
          "FREQ=MONTHLY;BYMONTHDAY=-1;BYHOUR=23;BYMINUTE=59;BYSECOND=0,15,30,45", "20000101T000000"},
         {"FREQ=SECONDLY;BYYEARDAY=100,-1;BYHOUR=0,6,12,18;BYMINUTE=15;BYSECOND=0",
          "FREQ=DAILY;BYYEARDAY=100,-1;BYHOUR=0,6,12,18;BYMINUTE=15;BYSECOND=0", "20000101T000000"},
-        {"FREQ=SECONDLY;BYDAY=MO;BYHOUR=9;BYMINUTE=30;BYSECOND=0", "FREQ=WEEKLY;BYDAY=MO;BYHOUR=9;BYMINUTE=30;BYSECOND=0",
-         "20000101T000000"},
+        {"FREQ=SECONDLY;BYDAY=MO;BYHOUR=9;BYMINUTE=30;BYSECOND=0",
+         "FREQ=WEEKLY;BYDAY=MO;BYHOUR=9;BYMINUTE=30;BYSECOND=0", "20000101T000000"},
     };
     const std::int64_t from = makeWall(2000, 1, 1), to = makeWall(2100, 12, 31, 23, 59, 59);
     for (const auto& p : pairs) {
@@ -164,9 +165,9 @@ TEST(HostileRules, PassingOverPeriodsChangesNoInstance)
 TEST(HostileRules, ALongInstanceDoesNotSendTheSearchBackToTheFirst)
 {
     IcsComponent root;
-    ASSERT_EQ(parseCalendarText(calendarWith("DTSTART:20240101T090000\r\nDURATION:P52000W\r\nRRULE:FREQ=SECONDLY\r\n"),
-                                root),
-              IcsParseResult::ok);
+    ASSERT_EQ(
+        parseCalendarText(calendarWith("DTSTART:20240101T090000\r\nDURATION:P52000W\r\nRRULE:FREQ=SECONDLY\r\n"), root),
+        IcsParseResult::ok);
     CalendarIndex index(root, fixedTimeZone(0));
     std::vector<Instance> found;
     const std::int64_t march = makeWall(2024, 3, 1);

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
 #include "base/utf8.h"
-
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/ics_text.h"
 #include "platform/pim/ics_time.h"
+
+#include <gtest/gtest.h>
 
 using namespace pim;
 
@@ -19,7 +19,10 @@ std::vector<std::string> physicalLines(const std::string& folded)
     return lines;
 }
 
-bool startsUtf8Sequence(unsigned char c) { return (c & 0xC0) != 0x80; }
+bool startsUtf8Sequence(unsigned char c)
+{
+    return (c & 0xC0) != 0x80;
+}
 
 }  // namespace
 
@@ -68,8 +71,8 @@ TEST(IcsText, ContentLinesWithQuotedParameters)
     EXPECT_EQ(p.params[1].values, std::vector<std::string>{"Doe; John: Jr, III"});
     EXPECT_EQ(p.params[2].values.size(), 2u);
     EXPECT_EQ(p.value, "mailto:j@x");
-    EXPECT_EQ(formatContentLine(p),
-              "ATTENDEE;ROLE=REQ-PARTICIPANT;CN=\"Doe; John: Jr, III\";DELEGATED-TO=\"mailto:a@x\",\"mailto:b@x\":mailto:j@x");
+    EXPECT_EQ(formatContentLine(p), "ATTENDEE;ROLE=REQ-PARTICIPANT;CN=\"Doe; John: Jr, "
+                                    "III\";DELEGATED-TO=\"mailto:a@x\",\"mailto:b@x\":mailto:j@x");
 
     const char* broken[] = {"NOCOLON", ":novalue-name", "X;P=\"unclosed:v", "X;NOEQUALS:v"};
     for (const char* line : broken)
@@ -91,21 +94,29 @@ TEST(IcsText, UnchangedTextSerialisesByteForByte)
     const std::string texts[] = {
         // CRLF, folds with a blank and a tab, unknown components and lines
         // that are not content lines at all, no line end after the last line.
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:個人\r\nBEGIN:VEVENT\r\nUID:a\r\nDESCRIPTION:long\r\n  folded\r\n\ttext\r\n"
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:個人\r\nBEGIN:VEVENT\r\nUID:a\r\nDESCRIPTION:long\r\n  "
+        "folded\r\n\ttext\r\n"
         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nDTSTART:20090410T093000\r\nEND:VEVENT\r\n"
-        "BEGIN:X-THING\r\nweird line without colon\r\nEND:X-THING\r\nBEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\nEND:VCALENDAR",
+        "BEGIN:X-THING\r\nweird line without "
+        "colon\r\nEND:X-THING\r\nBEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\nEND:VCALENDAR",
         // LF only, lower-case names, a byte-order mark, blank lines before.
-        "\xEF\xBB\xBF\r\n\r\n" "begin:vcalendar\nversion:2.0\nbegin:vevent\nuid:b\nend:vevent\nend:vcalendar\n\n",
+        "\xEF\xBB\xBF\r\n\r\n"
+        "begin:vcalendar\nversion:2.0\nbegin:vevent\nuid:b\nend:vevent\nend:vcalendar\n\n",
         // A component that never ends.
         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:c\r\n",
         // Lines just as the store would write them (folded at 75 octets,
         // quotes where a value needs them) beside lines that differ from
         // that only a little: quotes not needed, a lower-case parameter or
         // component name, a fold an octet early or late, a line end without CR.
-        "BEGIN:VCALENDAR\r\nX-NOTE;ALTREP=\"cid:a,b\":" + std::string(20, 'x') + "予定表予定表予定表予\r\n 定表予定表予定表予定表\r\n"
-        "X-E:" + std::string(40, 'x') + "予定表予定表予定表予定表\r\n 予定表\r\n"
-        "X-A;P=\"plain\":v\r\nX-B;p=v:w\r\nBEGIN:vevent\r\nUID:d\r\nEND:vevent\r\nX-C:" + std::string(70, 'y') + "\r\n yyyz\r\n"
-        "X-D:v\nEND:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\nX-NOTE;ALTREP=\"cid:a,b\":" + std::string(20, 'x') +
+            "予定表予定表予定表予\r\n 定表予定表予定表予定表\r\n"
+            "X-E:" +
+            std::string(40, 'x') +
+            "予定表予定表予定表予定表\r\n 予定表\r\n"
+            "X-A;P=\"plain\":v\r\nX-B;p=v:w\r\nBEGIN:vevent\r\nUID:d\r\nEND:vevent\r\nX-C:" +
+            std::string(70, 'y') +
+            "\r\n yyyz\r\n"
+            "X-D:v\nEND:VCALENDAR\r\n",
     };
     for (const std::string& text : texts) {
         IcsComponent root;
@@ -136,7 +147,10 @@ TEST(IcsTime, ValuesAndAutomationDates)
     EXPECT_TRUE(utc);
     EXPECT_EQ(formatIcsDateTime(wall, true), "20070101T120000Z");
 
-    struct { const char* text; std::int64_t days, seconds; } durations[] = {
+    struct {
+        const char* text;
+        std::int64_t days, seconds;
+    } durations[] = {
         {"P1D", 1, 0}, {"PT1H30M", 0, 5400}, {"P1W", 7, 0}, {"-PT15M", 0, -900}, {"P15DT5H0M20S", 15, 18020}};
     for (const auto& d : durations) {
         IcsDuration out;

@@ -27,9 +27,9 @@ std::string meetingSeries()
     std::string text = event("meeting@test", "DTSTART:20090101T090000\r\nDTEND:20090101T100000\r\n"
                                              "RRULE:FREQ=DAILY\r\nSUMMARY:朝会\r\n");
     for (int day = 0; day < overriddenDays; ++day)
-        text += event("meeting@test", "RECURRENCE-ID:" + icsDay(day, 9, 0) + "\r\nDTSTART:" + icsDay(day, 9, 30)
-                                          + "\r\nDTEND:" + icsDay(day, 10, 30) + "\r\nSUMMARY:朝会 第" + std::to_string(day)
-                                          + "回\r\nDTSTAMP:20081201T000000Z\r\n");
+        text += event("meeting@test", "RECURRENCE-ID:" + icsDay(day, 9, 0) + "\r\nDTSTART:" + icsDay(day, 9, 30) +
+                                          "\r\nDTEND:" + icsDay(day, 10, 30) + "\r\nSUMMARY:朝会 第" +
+                                          std::to_string(day) + "回\r\nDTSTAMP:20081201T000000Z\r\n");
     return text;
 }
 

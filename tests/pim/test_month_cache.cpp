@@ -3,11 +3,11 @@
 // finds exactly what a fresh index, asked only that once, finds, and what a
 // window wider than the cache, expanded directly, holds.
 
-#include <gtest/gtest.h>
-
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/calendar_index.h"
 #include "platform/pim/ics_time.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
@@ -30,7 +30,8 @@ const char* seriesCalendar =
     "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nDTSTART:19961027T030000\r\n"
     "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
     "BEGIN:VEVENT\r\nUID:yearly\r\nDTSTART;VALUE=DATE:20190705\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
-    "BEGIN:VEVENT\r\nUID:leap\r\nDTSTART:20160229T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=29;BYMONTH=2\r\n"
+    "BEGIN:VEVENT\r\nUID:leap\r\nDTSTART:20160229T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=29;BYMONTH="
+    "2\r\n"
     "END:VEVENT\r\n"
     "BEGIN:VEVENT\r\nUID:quarterly\r\nDTSTART:20190131T100000\r\nDTEND:20190131T110000\r\n"
     "RRULE:FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=31\r\nEND:VEVENT\r\n"
@@ -42,9 +43,11 @@ const char* seriesCalendar =
     "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR\r\nEND:VEVENT\r\n"
     "BEGIN:VEVENT\r\nUID:long\r\nDTSTART;VALUE=DATE:20190128\r\nDTEND;VALUE=DATE:20190210\r\n"
     "RRULE:FREQ=MONTHLY;BYMONTHDAY=28\r\nEND:VEVENT\r\n"
-    "BEGIN:VEVENT\r\nUID:zoned\r\nDTSTART;TZID=Europe/Berlin:20190331T013000\r\nDTEND;TZID=Europe/Berlin:20190331T033000\r\n"
+    "BEGIN:VEVENT\r\nUID:zoned\r\nDTSTART;TZID=Europe/Berlin:20190331T013000\r\nDTEND;TZID=Europe/"
+    "Berlin:20190331T033000\r\n"
     "RRULE:FREQ=MONTHLY;BYDAY=-1SU\r\nEND:VEVENT\r\n"
-    "BEGIN:VEVENT\r\nUID:counted\r\nDTSTART:20200110T120000\r\nDURATION:PT2H\r\nRRULE:FREQ=WEEKLY;INTERVAL=5;COUNT=12\r\n"
+    "BEGIN:VEVENT\r\nUID:counted\r\nDTSTART:20200110T120000\r\nDURATION:PT2H\r\nRRULE:FREQ=WEEKLY;INTERVAL=5;COUNT="
+    "12\r\n"
     "END:VEVENT\r\n"
     "BEGIN:VEVENT\r\nUID:rdates\r\nDTSTART:20190615T180000\r\nDURATION:PT1H\r\n"
     "RDATE:20191231T230000,20200229T180000,20211001T180000\r\nEND:VEVENT\r\n"
@@ -73,7 +76,10 @@ std::int64_t monthStart(int month)  // months from January 2019
 class MonthCache : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(parseCalendarText(seriesCalendar, root_), IcsParseResult::ok); }
-    std::unique_ptr<CalendarIndex> fresh() const { return std::make_unique<CalendarIndex>(root_, fixedTimeZone(9 * 3600)); }
+    std::unique_ptr<CalendarIndex> fresh() const
+    {
+        return std::make_unique<CalendarIndex>(root_, fixedTimeZone(9 * 3600));
+    }
     IcsComponent root_;
 };
 
@@ -123,7 +129,7 @@ TEST_F(MonthCache, WindowsAcrossMonthEndsMatchAFreshIndex)
     auto index = fresh();
     const std::int64_t day = secondsPerDay;
     const std::pair<std::int64_t, std::int64_t> windows[] = {
-        {monthStart(14) - 3 * day, monthStart(14) + 4 * day - 1},  // a week over a month end
+        {monthStart(14) - 3 * day, monthStart(14) + 4 * day - 1},    // a week over a month end
         {monthStart(13) + 27 * day, monthStart(13) + 28 * day - 1},  // 29 February 2020
         {monthStart(3), monthStart(6) - 1},                          // a quarter
         {monthStart(2) + 30 * day, monthStart(2) + 31 * day - 1},    // 31 March 2019

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "platform/pim/ics_time.h"
 #include "platform/pim/occurrences.h"
 #include "platform/pim/recurrence.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -23,8 +23,8 @@ std::int64_t dateValue(const char* yyyymmdd)
 // plainly.
 std::vector<std::string> starts(const std::string& eventLines, const char* from, const char* to)
 {
-    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:r\r\n" + eventLines
-                       + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:r\r\n" + eventLines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
     std::vector<OccurrenceLine> lines;
     EXPECT_TRUE(listOccurrences(text, dateValue(from), dateValue(to), fixedTimeZone(0), lines));
     std::vector<std::string> out;
@@ -95,15 +95,15 @@ TEST(Recurrence, Rfc5545Examples)
         {"monthly first Friday for 10", "DTSTART:19970905T090000\r\nRRULE:FREQ=MONTHLY;COUNT=10;BYDAY=1FR\r\n",
          "19970101", "20000101", at0900("19970905 1003 1107 1205 19980102 0206 0306 0403 0501 0605")},
         {"monthly first Friday until 24 Dec",
-         "DTSTART:19970905T090000\r\nRRULE:FREQ=MONTHLY;UNTIL=19971224T000000Z;BYDAY=1FR\r\n", "19970101",
-         "20000101", at0900("19970905 1003 1107 1205")},
+         "DTSTART:19970905T090000\r\nRRULE:FREQ=MONTHLY;UNTIL=19971224T000000Z;BYDAY=1FR\r\n", "19970101", "20000101",
+         at0900("19970905 1003 1107 1205")},
         {"every other month first and last Sunday",
-         "DTSTART:19970907T090000\r\nRRULE:FREQ=MONTHLY;INTERVAL=2;COUNT=10;BYDAY=1SU,-1SU\r\n", "19970101",
-         "20000101", at0900("19970907 28 1102 30 19980104 25 0301 29 0503 31")},
+         "DTSTART:19970907T090000\r\nRRULE:FREQ=MONTHLY;INTERVAL=2;COUNT=10;BYDAY=1SU,-1SU\r\n", "19970101", "20000101",
+         at0900("19970907 28 1102 30 19980104 25 0301 29 0503 31")},
         {"second-to-last Monday for 6", "DTSTART:19970922T090000\r\nRRULE:FREQ=MONTHLY;COUNT=6;BYDAY=-2MO\r\n",
          "19970101", "20000101", at0900("19970922 1020 1117 1222 19980119 0216")},
-        {"third-to-last day", "DTSTART:19970928T090000\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-3\r\n", "19970101",
-         "19980301", at0900("19970928 1029 1128 1229 19980129 0226")},
+        {"third-to-last day", "DTSTART:19970928T090000\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-3\r\n", "19970101", "19980301",
+         at0900("19970928 1029 1128 1229 19980129 0226")},
         {"2nd and 15th for 10", "DTSTART:19970902T090000\r\nRRULE:FREQ=MONTHLY;COUNT=10;BYMONTHDAY=2,15\r\n",
          "19970101", "20000101", at0900("19970902 15 1002 15 1102 15 1202 15 19980102 15")},
         {"first and last day for 10", "DTSTART:19970930T090000\r\nRRULE:FREQ=MONTHLY;COUNT=10;BYMONTHDAY=1,-1\r\n",
@@ -125,8 +125,8 @@ TEST(Recurrence, Rfc5545Examples)
          "20000101", at0900("19970519 19980518 19990517")},
         {"Monday of week 20", "DTSTART:19970512T090000\r\nRRULE:FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO\r\n", "19970101",
          "20000101", at0900("19970512 19980511 19990517")},
-        {"every Thursday in March", "DTSTART:19970313T090000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=TH\r\n",
-         "19970101", "20000101", at0900("19970313 20 27 19980305 12 19 26 19990304 11 18 25")},
+        {"every Thursday in March", "DTSTART:19970313T090000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=TH\r\n", "19970101",
+         "20000101", at0900("19970313 20 27 19980305 12 19 26 19990304 11 18 25")},
         {"Thursdays in June to August", "DTSTART:19970605T090000\r\nRRULE:FREQ=YEARLY;BYDAY=TH;BYMONTH=6,7,8\r\n",
          "19970101", "19980101", at0900("19970605 12 19 26 0703 10 17 24 31 0807 14 21 28")},
         {"Friday the 13th",
@@ -139,19 +139,26 @@ TEST(Recurrence, Rfc5545Examples)
          "DTSTART:19961105T090000\r\nRRULE:FREQ=YEARLY;INTERVAL=4;BYMONTH=11;BYDAY=TU;BYMONTHDAY=2,3,4,5,6,7,8\r\n",
          "19960101", "20050101", at0900("19961105 20001107 20041102")},
         {"third TU/WE/TH for 3 months",
-         "DTSTART:19970904T090000\r\nRRULE:FREQ=MONTHLY;COUNT=3;BYDAY=TU,WE,TH;BYSETPOS=3\r\n", "19970101",
-         "20000101", at0900("19970904 1007 1106")},
-        {"second-to-last weekday",
-         "DTSTART:19970929T090000\r\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2\r\n", "19970101",
-         "19980401", at0900("19970929 1030 1127 1230 19980129 0226 0330")},
-        {"every 3 hours 9 to 5", "DTSTART:19970902T090000\r\nRRULE:FREQ=HOURLY;INTERVAL=3;UNTIL=19970902T170000Z\r\n",
-         "19970101", "20000101", {"19970902T090000", "19970902T120000", "19970902T150000"}},
-        {"every 15 minutes for 6", "DTSTART:19970902T090000\r\nRRULE:FREQ=MINUTELY;INTERVAL=15;COUNT=6\r\n",
-         "19970101", "20000101",
+         "DTSTART:19970904T090000\r\nRRULE:FREQ=MONTHLY;COUNT=3;BYDAY=TU,WE,TH;BYSETPOS=3\r\n", "19970101", "20000101",
+         at0900("19970904 1007 1106")},
+        {"second-to-last weekday", "DTSTART:19970929T090000\r\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2\r\n",
+         "19970101", "19980401", at0900("19970929 1030 1127 1230 19980129 0226 0330")},
+        {"every 3 hours 9 to 5",
+         "DTSTART:19970902T090000\r\nRRULE:FREQ=HOURLY;INTERVAL=3;UNTIL=19970902T170000Z\r\n",
+         "19970101",
+         "20000101",
+         {"19970902T090000", "19970902T120000", "19970902T150000"}},
+        {"every 15 minutes for 6",
+         "DTSTART:19970902T090000\r\nRRULE:FREQ=MINUTELY;INTERVAL=15;COUNT=6\r\n",
+         "19970101",
+         "20000101",
          {"19970902T090000", "19970902T091500", "19970902T093000", "19970902T094500", "19970902T100000",
           "19970902T101500"}},
-        {"every hour and a half for 4", "DTSTART:19970902T090000\r\nRRULE:FREQ=MINUTELY;INTERVAL=90;COUNT=4\r\n",
-         "19970101", "20000101", {"19970902T090000", "19970902T103000", "19970902T120000", "19970902T133000"}},
+        {"every hour and a half for 4",
+         "DTSTART:19970902T090000\r\nRRULE:FREQ=MINUTELY;INTERVAL=90;COUNT=4\r\n",
+         "19970101",
+         "20000101",
+         {"19970902T090000", "19970902T103000", "19970902T120000", "19970902T133000"}},
         {"WKST=MO", "DTSTART:19970805T090000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=4;BYDAY=TU,SU;WKST=MO\r\n",
          "19970101", "20000101", at0900("19970805 10 19 24")},
         {"WKST=SU", "DTSTART:19970805T090000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=4;BYDAY=TU,SU;WKST=SU\r\n",
@@ -181,16 +188,16 @@ TEST(Recurrence, Rfc5545LongExamples)
          "DTSTART:19980101T090000\r\nRRULE:FREQ=YEARLY;UNTIL=20000131T140000Z;BYMONTH=1;BYDAY=SU,MO,TU,WE,TH,FR,SA\r\n",
          "19970101", "20010101", 93, "19980101T090000", "20000131T090000"},
         {"every day in January, daily",
-         "DTSTART:19980101T090000\r\nRRULE:FREQ=DAILY;UNTIL=20000131T140000Z;BYMONTH=1\r\n", "19970101", "20010101",
-         93, "19980101T090000", "20000131T090000"},
+         "DTSTART:19980101T090000\r\nRRULE:FREQ=DAILY;UNTIL=20000131T140000Z;BYMONTH=1\r\n", "19970101", "20010101", 93,
+         "19980101T090000", "20000131T090000"},
         {"weekly until 24 Dec", "DTSTART:19970902T090000\r\nRRULE:FREQ=WEEKLY;UNTIL=19971224T000000Z\r\n", "19970101",
          "20000101", 17, "19970902T090000", "19971223T090000"},
         {"every 20 minutes 9:00 to 16:40, daily",
-         "DTSTART:19970902T090000\r\nRRULE:FREQ=DAILY;BYHOUR=9,10,11,12,13,14,15,16;BYMINUTE=0,20,40\r\n",
-         "19970902", "19970904", 48, "19970902T090000", "19970903T164000"},
+         "DTSTART:19970902T090000\r\nRRULE:FREQ=DAILY;BYHOUR=9,10,11,12,13,14,15,16;BYMINUTE=0,20,40\r\n", "19970902",
+         "19970904", 48, "19970902T090000", "19970903T164000"},
         {"every 20 minutes 9:00 to 16:40, minutely",
-         "DTSTART:19970902T090000\r\nRRULE:FREQ=MINUTELY;INTERVAL=20;BYHOUR=9,10,11,12,13,14,15,16\r\n",
-         "19970902", "19970904", 48, "19970902T090000", "19970903T164000"},
+         "DTSTART:19970902T090000\r\nRRULE:FREQ=MINUTELY;INTERVAL=20;BYHOUR=9,10,11,12,13,14,15,16\r\n", "19970902",
+         "19970904", 48, "19970902T090000", "19970903T164000"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> got = starts(c.lines, c.from, c.to);
@@ -213,12 +220,12 @@ TEST(Recurrence, RdateExdateAndLeapDays)
     EXPECT_EQ(starts("DTSTART;VALUE=DATE:20080229\r\nRRULE:FREQ=YEARLY\r\n", "20080101", "20170101"),
               (std::vector<std::string>{"20080229T000000", "20120229T000000", "20160229T000000"}));
     // BYYEARDAY and BYWEEKNO from the end of the year.
-    EXPECT_EQ(starts("DTSTART;VALUE=DATE:20081231\r\nRRULE:FREQ=YEARLY;BYYEARDAY=-1;COUNT=2\r\n", "20080101",
-                     "20200101"),
-              (std::vector<std::string>{"20081231T000000", "20091231T000000"}));
-    EXPECT_EQ(starts("DTSTART:20081222T080000\r\nRRULE:FREQ=YEARLY;BYWEEKNO=-1;BYDAY=MO;COUNT=3\r\n", "20080101",
-                     "20200101"),
-              (std::vector<std::string>{"20081222T080000", "20091228T080000", "20101227T080000"}));
+    EXPECT_EQ(
+        starts("DTSTART;VALUE=DATE:20081231\r\nRRULE:FREQ=YEARLY;BYYEARDAY=-1;COUNT=2\r\n", "20080101", "20200101"),
+        (std::vector<std::string>{"20081231T000000", "20091231T000000"}));
+    EXPECT_EQ(
+        starts("DTSTART:20081222T080000\r\nRRULE:FREQ=YEARLY;BYWEEKNO=-1;BYDAY=MO;COUNT=3\r\n", "20080101", "20200101"),
+        (std::vector<std::string>{"20081222T080000", "20091228T080000", "20101227T080000"}));
 }
 
 // A window far from DTSTART is reached by arithmetic: a daily series from
@@ -245,7 +252,11 @@ TEST(Recurrence, ExpansionJumpsToTheWindow)
     }
     EXPECT_FALSE(out.empty());
 
-    const char* unreadable[] = {"", "INTERVAL=2", "FREQ=DAILY;INTERVAL=0", "FREQ=WEEKLY;BYDAY=XX", "FREQ=MONTHLY;BYMONTHDAY=32",
+    const char* unreadable[] = {"",
+                                "INTERVAL=2",
+                                "FREQ=DAILY;INTERVAL=0",
+                                "FREQ=WEEKLY;BYDAY=XX",
+                                "FREQ=MONTHLY;BYMONTHDAY=32",
                                 "FREQ=FORTNIGHTLY"};
     for (const char* text : unreadable)
         EXPECT_FALSE(parseRecurrenceRule(text, rule)) << text;
@@ -259,13 +270,21 @@ TEST(Recurrence, ExpansionJumpsToTheWindow)
 TEST(Recurrence, DirectRulesMatchTheGeneralWay)
 {
     const char* rules[] = {
-        "FREQ=DAILY", "FREQ=DAILY;INTERVAL=3", "FREQ=DAILY;INTERVAL=2;BYDAY=MO,WE,FR", "FREQ=WEEKLY",
-        "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA;WKST=SU", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TU,SA;WKST=WE",
-        "FREQ=MONTHLY", "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=31", "FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=-1,1,15,-31,30,15",
+        "FREQ=DAILY",
+        "FREQ=DAILY;INTERVAL=3",
+        "FREQ=DAILY;INTERVAL=2;BYDAY=MO,WE,FR",
+        "FREQ=WEEKLY",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=SA;WKST=SU",
+        "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TU,SA;WKST=WE",
+        "FREQ=MONTHLY",
+        "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=31",
+        "FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=-1,1,15,-31,30,15",
         // More days named than a month has (the same ones again and again).
-        "FREQ=MONTHLY;BYMONTHDAY=1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,2",
+        "FREQ=MONTHLY;BYMONTHDAY=1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,-31,1,"
+        "-31,1,-31,1,-31,1,-31,1,-31,1,-31,2",
     };
-    const std::int64_t dtstarts[] = {makeWall(2011, 1, 31, 9), makeWall(2011, 2, 2, 23, 59, 59), makeWall(2012, 2, 29, 0)};
+    const std::int64_t dtstarts[] = {makeWall(2011, 1, 31, 9), makeWall(2011, 2, 2, 23, 59, 59),
+                                     makeWall(2012, 2, 29, 0)};
     const std::int64_t windows[][2] = {
         {makeWall(2011, 1, 1), makeWall(2011, 12, 31, 23, 59, 59)},
         {makeWall(2011, 2, 2, 23, 59, 59), makeWall(2011, 2, 2, 23, 59, 59)},
@@ -281,8 +300,8 @@ TEST(Recurrence, DirectRulesMatchTheGeneralWay)
                     for (std::size_t limit : {std::size_t{3}, std::size_t{1000000}}) {
                         RecurrenceRule direct, general;
                         ASSERT_TRUE(parseRecurrenceRule(text, direct)) << text;
-                        ASSERT_TRUE(parseRecurrenceRule(std::string(text) + ";BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
-                                                        general));
+                        ASSERT_TRUE(
+                            parseRecurrenceRule(std::string(text) + ";BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12", general));
                         for (RecurrenceRule* r : {&direct, &general}) {
                             r->hasUntil = until == 1;
                             r->until = makeWall(2030, 9, 10, 9);
@@ -292,8 +311,8 @@ TEST(Recurrence, DirectRulesMatchTheGeneralWay)
                         RuleExpansion(direct, dtstart).expand(window[0], window[1], a, limit);
                         RuleExpansion(general, dtstart).expand(window[0], window[1], b, limit);
                         EXPECT_EQ(a, b) << text << " from " << formatIcsDateTime(dtstart, false) << " window "
-                                        << formatIcsDateTime(window[0], false) << " until " << until
-                                        << " limit " << limit;
+                                        << formatIcsDateTime(window[0], false) << " until " << until << " limit "
+                                        << limit;
                         seen += a.size();
                     }
     EXPECT_GT(seen, 5000u);
@@ -312,31 +331,39 @@ TEST(Recurrence, UntilAndExdateEdges)
         std::int64_t machineOffset;
         std::vector<std::string> expected;
     } cases[] = {
-        {"UNTIL on an instance", "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090420T100000\r\n", 0,
+        {"UNTIL on an instance",
+         "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090420T100000\r\n",
+         0,
          {"20090406T100000", "20090413T100000", "20090420T100000"}},
         {"UTC UNTIL, floating series, Japan time",
-         "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n", japan,
+         "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n",
+         japan,
          {"20090406T100000", "20090413T100000", "20090420T100000", "20090427T100000"}},
-        {"UTC UNTIL, floating series, UTC", "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n",
-         0, {"20090406T100000", "20090413T100000", "20090420T100000"}},
+        {"UTC UNTIL, floating series, UTC",
+         "DTSTART:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n",
+         0,
+         {"20090406T100000", "20090413T100000", "20090420T100000"}},
         {"UTC UNTIL, series in Tokyo time, UTC machine",
-         "DTSTART;TZID=Asia/Tokyo:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n", 0,
+         "DTSTART;TZID=Asia/Tokyo:20090406T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20090427T010000Z\r\n",
+         0,
          {"20090406T010000", "20090413T010000", "20090420T010000", "20090427T010000"}},
         {"nine EXDATE lines",
          "DTSTART:20090401T100000\r\nRRULE:FREQ=DAILY;COUNT=12\r\nEXDATE:20090401T100000\r\nEXDATE:20090402T100000\r\n"
          "EXDATE:20090403T100000\r\nEXDATE:20090404T100000\r\nEXDATE:20090405T100000\r\nEXDATE:20090406T100000\r\n"
          "EXDATE:20090407T100000\r\nEXDATE:20090408T100000\r\nEXDATE:20090409T100000\r\n",
-         japan, {"20090410T100000", "20090411T100000", "20090412T100000"}},
+         japan,
+         {"20090410T100000", "20090411T100000", "20090412T100000"}},
         {"EXDATE of a date on a timed series",
-         "DTSTART:20090406T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEXDATE;VALUE=DATE:20090407\r\n", japan,
+         "DTSTART:20090406T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEXDATE;VALUE=DATE:20090407\r\n",
+         japan,
          {"20090406T100000", "20090408T100000"}},
     };
     for (const Case& c : cases) {
-        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:e\r\n" + std::string(c.lines)
-                           + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:e\r\n" + std::string(c.lines) +
+                           "END:VEVENT\r\nEND:VCALENDAR\r\n";
         std::vector<OccurrenceLine> lines;
-        ASSERT_TRUE(listOccurrences(text, dateValue("20090101"), dateValue("20100101"), fixedTimeZone(c.machineOffset),
-                                    lines))
+        ASSERT_TRUE(
+            listOccurrences(text, dateValue("20090101"), dateValue("20100101"), fixedTimeZone(c.machineOffset), lines))
             << c.what;
         std::vector<std::string> got;
         for (const OccurrenceLine& l : lines)

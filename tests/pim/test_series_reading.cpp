@@ -2,10 +2,10 @@
 // length DTEND or DURATION gives every instance, a date UNTIL under a start
 // with a time, and durations too long for the calendar.
 
-#include <gtest/gtest.h>
-
 #include "platform/pim/ics_time.h"
 #include "platform/pim/occurrences.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -41,8 +41,8 @@ std::int64_t dayStart(const char* yyyymmdd)
 // machine on `offset` (no daylight saving).
 std::vector<std::string> instancesOf(const SeriesCase& c, std::int64_t offset)
 {
-    std::string text = std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n") + newYork + "BEGIN:VEVENT\r\nUID:s\r\n"
-                       + c.lines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    std::string text = std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n") + newYork + "BEGIN:VEVENT\r\nUID:s\r\n" +
+                       c.lines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
     std::vector<OccurrenceLine> lines;
     EXPECT_TRUE(listOccurrences(text, dayStart(c.from), dayStart(c.to), fixedTimeZone(offset), lines)) << c.what;
     std::vector<std::string> out;
@@ -64,17 +64,21 @@ TEST(SeriesReading, MoreThanOneRuleGivesTheirUnion)
         {"weekly and monthly, 8 January in both",
          "DTSTART:20240101T090000\r\nDTEND:20240101T100000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
          "RRULE:FREQ=MONTHLY;BYMONTHDAY=8;COUNT=3\r\n",
-         "20231201", "20240401",
+         "20231201",
+         "20240401",
          {"20240101T090000 20240101T100000", "20240108T090000 20240108T100000", "20240115T090000 20240115T100000",
           "20240208T090000 20240208T100000"}},
         {"counted daily and open Fridays until the 13th",
          "DTSTART:20240101T090000\r\nRRULE:FREQ=DAILY;COUNT=2\r\nRRULE:FREQ=WEEKLY;BYDAY=FR;UNTIL=20240113T000000\r\n",
-         "20240101", "20240201",
+         "20240101",
+         "20240201",
          {"20240101T090000 20240101T090000", "20240102T090000 20240102T090000", "20240105T090000 20240105T090000",
           "20240112T090000 20240112T090000"}},
         {"the same rule twice",
          "DTSTART;VALUE=DATE:20240110\r\nRRULE:FREQ=YEARLY\r\nRRULE:FREQ=YEARLY\r\nEXDATE;VALUE=DATE:20250110\r\n",
-         "20240101", "20270101", {"20240110 20240111", "20260110 20260111"}},
+         "20240101",
+         "20270101",
+         {"20240110 20240111", "20260110 20260111"}},
     };
     for (const SeriesCase& c : cases)
         EXPECT_EQ(instancesOf(c, 0), c.expected) << c.what;
@@ -90,19 +94,28 @@ TEST(SeriesReading, EveryInstanceHasTheLengthOfTheFirst)
         {"DTEND over the change: 23 hours each",
          "DTSTART;TZID=America/New_York:20210313T120000\r\nDTEND;TZID=America/New_York:20210314T120000\r\n"
          "RRULE:FREQ=DAILY;COUNT=3\r\n",
-         "20210301", "20210401",
+         "20210301",
+         "20210401",
          {"20210314T020000 20210315T010000", "20210315T010000 20210316T000000", "20210316T010000 20210317T000000"}},
         {"DTEND in UTC, start in New York",
          "DTSTART;TZID=America/New_York:20210313T120000\r\nDTEND:20210314T160000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
-         "20210301", "20210401", {"20210314T020000 20210315T010000", "20210315T010000 20210316T000000"}},
+         "20210301",
+         "20210401",
+         {"20210314T020000 20210315T010000", "20210315T010000 20210316T000000"}},
         {"P1D: the same time the next day",
-         "DTSTART;TZID=America/New_York:20210313T120000\r\nDURATION:P1D\r\nRRULE:FREQ=DAILY;COUNT=2\r\n", "20210301",
-         "20210401", {"20210314T020000 20210315T010000", "20210315T010000 20210316T010000"}},
+         "DTSTART;TZID=America/New_York:20210313T120000\r\nDURATION:P1D\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
+         "20210301",
+         "20210401",
+         {"20210314T020000 20210315T010000", "20210315T010000 20210316T010000"}},
         {"PT24H: 24 hours",
          "DTSTART;TZID=America/New_York:20210313T120000\r\nDURATION:PT24H\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
-         "20210301", "20210401", {"20210314T020000 20210315T020000", "20210315T010000 20210316T010000"}},
+         "20210301",
+         "20210401",
+         {"20210314T020000 20210315T020000", "20210315T010000 20210316T010000"}},
         {"P1DT1H: a day of the clock, then an hour into the repeated one",
-         "DTSTART;TZID=America/New_York:20211106T013000\r\nDURATION:P1DT1H\r\n", "20211101", "20211201",
+         "DTSTART;TZID=America/New_York:20211106T013000\r\nDURATION:P1DT1H\r\n",
+         "20211101",
+         "20211201",
          {"20211106T143000 20211107T153000"}},
     };
     for (const SeriesCase& c : cases)
@@ -114,13 +127,21 @@ TEST(SeriesReading, EveryInstanceHasTheLengthOfTheFirst)
 TEST(SeriesReading, ADateUntilEndsATimedSeriesAtTheStartOfItsDay)
 {
     const SeriesCase cases[] = {
-        {"timed daily until the 3rd", "DTSTART:20240101T090000\r\nRRULE:FREQ=DAILY;UNTIL=20240103\r\n", "20231201",
-         "20240201", {"20240101T090000 20240101T090000", "20240102T090000 20240102T090000"}},
+        {"timed daily until the 3rd",
+         "DTSTART:20240101T090000\r\nRRULE:FREQ=DAILY;UNTIL=20240103\r\n",
+         "20231201",
+         "20240201",
+         {"20240101T090000 20240101T090000", "20240102T090000 20240102T090000"}},
         {"zoned weekly until a Tuesday",
-         "DTSTART;TZID=America/New_York:20240102T090000\r\nRRULE:FREQ=WEEKLY;UNTIL=20240116\r\n", "20231201",
-         "20240201", {"20240102T140000 20240102T140000", "20240109T140000 20240109T140000"}},
-        {"UNTIL before DTSTART", "DTSTART:20240105T090000\r\nRRULE:FREQ=DAILY;UNTIL=20240101T000000\r\n",
-         "20231201", "20240201", {"20240105T090000 20240105T090000"}},
+         "DTSTART;TZID=America/New_York:20240102T090000\r\nRRULE:FREQ=WEEKLY;UNTIL=20240116\r\n",
+         "20231201",
+         "20240201",
+         {"20240102T140000 20240102T140000", "20240109T140000 20240109T140000"}},
+        {"UNTIL before DTSTART",
+         "DTSTART:20240105T090000\r\nRRULE:FREQ=DAILY;UNTIL=20240101T000000\r\n",
+         "20231201",
+         "20240201",
+         {"20240105T090000 20240105T090000"}},
     };
     for (const SeriesCase& c : cases)
         EXPECT_EQ(instancesOf(c, 0), c.expected) << c.what;
@@ -132,18 +153,36 @@ TEST(SeriesReading, ADateUntilEndsATimedSeriesAtTheStartOfItsDay)
 TEST(SeriesReading, ADurationThatDoesNotFitHidesTheEvent)
 {
     const SeriesCase cases[] = {
-        {"weeks beyond any number", "DTSTART:20240101T090000\r\nDURATION:P99999999999999999999W\r\n", "20240101",
-         "20240201", {}},
-        {"seconds beyond any number", "DTSTART:20240101T090000\r\nDURATION:PT99999999999999999999S\r\n", "20240101",
-         "20240201", {}},
-        {"days that overflow once multiplied", "DTSTART:20240101T090000\r\nDURATION:P106751991167301D\r\n", "20240101",
-         "20240201", {}},
+        {"weeks beyond any number",
+         "DTSTART:20240101T090000\r\nDURATION:P99999999999999999999W\r\n",
+         "20240101",
+         "20240201",
+         {}},
+        {"seconds beyond any number",
+         "DTSTART:20240101T090000\r\nDURATION:PT99999999999999999999S\r\n",
+         "20240101",
+         "20240201",
+         {}},
+        {"days that overflow once multiplied",
+         "DTSTART:20240101T090000\r\nDURATION:P106751991167301D\r\n",
+         "20240101",
+         "20240201",
+         {}},
         {"hours and minutes that overflow added",
-         "DTSTART:20240101T090000\r\nDURATION:PT2562047788015215H2562047788015215M\r\n", "20240101", "20240201", {}},
-        {"more weeks than the calendar has", "DTSTART:20240101T090000\r\nDURATION:P1000000W\r\n", "20240101",
-         "20240201", {}},
-        {"a series ending after 9999", "DTSTART:99990601T090000\r\nDURATION:P365D\r\nRRULE:FREQ=DAILY\r\n",
-         "99990601", "99990701", {}},
+         "DTSTART:20240101T090000\r\nDURATION:PT2562047788015215H2562047788015215M\r\n",
+         "20240101",
+         "20240201",
+         {}},
+        {"more weeks than the calendar has",
+         "DTSTART:20240101T090000\r\nDURATION:P1000000W\r\n",
+         "20240101",
+         "20240201",
+         {}},
+        {"a series ending after 9999",
+         "DTSTART:99990601T090000\r\nDURATION:P365D\r\nRRULE:FREQ=DAILY\r\n",
+         "99990601",
+         "99990701",
+         {}},
     };
     for (const SeriesCase& c : cases)
         EXPECT_EQ(instancesOf(c, 0), c.expected) << c.what;
@@ -155,7 +194,9 @@ TEST(SeriesReading, ALateInstanceEndsWithTheCalendar)
 {
     const SeriesCase cases[] = {
         {"yearly from the year 1, lasting 9589 years",
-         "DTSTART:00010101T090000\r\nDURATION:P500000W\r\nRRULE:FREQ=YEARLY\r\n", "20240101", "20240201",
+         "DTSTART:00010101T090000\r\nDURATION:P500000W\r\nRRULE:FREQ=YEARLY\r\n",
+         "20240101",
+         "20240201",
          {"20240101T090000 99991231T235959"}},
     };
     for (const SeriesCase& c : cases)

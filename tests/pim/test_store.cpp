@@ -33,7 +33,9 @@ TEST_F(StoreTest, RestrictionTextIsReadExactlyOrRefused)
     int count = 0;
     r->get_Count(count);
     EXPECT_EQ(count, 1);
-    const wchar_t* unreadable[] = {L"", L"[Start] <= <39569.00", L"[Start] >= <39569.00 AND [End] >= <39539.00 ",
+    const wchar_t* unreadable[] = {L"",
+                                   L"[Start] <= <39569.00",
+                                   L"[Start] >= <39569.00 AND [End] >= <39539.00 ",
                                    L"[Start] <= <abc AND [End] >= <39539.00 ",
                                    L"[Start] <= <39569.00 OR [End] >= <39539.00 ",
                                    L"[Start] <= <39569.00 AND [End] >= <39539.00 AND"};
@@ -45,18 +47,19 @@ TEST_F(StoreTest, RestrictionTextIsReadExactlyOrRefused)
 // with the edges of the month as the restriction draws them.
 TEST_F(StoreTest, MonthItemsInOrderOfStart)
 {
-    writeFile(file, calendarOf(
-        event("late", "DTSTART:20090410T150000\r\nDTEND:20090410T160000\r\nSUMMARY:late\r\n")
-        + event("tie2", "DTSTART:20090410T093000\r\nDTEND:20090410T103000\r\nSUMMARY:tie-first-in-file\r\n")
-        + event("tie1", "DTSTART:20090410T093000\r\nDTEND:20090410T120000\r\nSUMMARY:tie-second-in-file\r\n")
-        + event("night", "DTSTART:20090410T220000\r\nDTEND:20090412T020000\r\nSUMMARY:night\r\n")
-        + event("allday", "DTSTART;VALUE=DATE:20090420\r\nDTEND;VALUE=DATE:20090421\r\nSUMMARY:allday\r\n")
-        + event("before", "DTSTART:20090328T100000\r\nDTEND:20090403T100000\r\nSUMMARY:from-march\r\n")
-        + event("endsat1st", "DTSTART:20090331T200000\r\nDTEND:20090401T000000\r\nSUMMARY:ends-at-1st\r\n")
-        + event("nextmonth", "DTSTART:20090501T000000\r\nDTEND:20090501T010000\r\nSUMMARY:starts-1-may\r\n")
-        + event("may", "DTSTART:20090502T000000\r\nDTEND:20090502T010000\r\nSUMMARY:may\r\n")
-        + event("march", "DTSTART:20090330T100000\r\nDTEND:20090330T110000\r\nSUMMARY:march\r\n")
-        + event("nosummary", "DTSTART:20090415T000000\r\n")));
+    writeFile(
+        file,
+        calendarOf(event("late", "DTSTART:20090410T150000\r\nDTEND:20090410T160000\r\nSUMMARY:late\r\n") +
+                   event("tie2", "DTSTART:20090410T093000\r\nDTEND:20090410T103000\r\nSUMMARY:tie-first-in-file\r\n") +
+                   event("tie1", "DTSTART:20090410T093000\r\nDTEND:20090410T120000\r\nSUMMARY:tie-second-in-file\r\n") +
+                   event("night", "DTSTART:20090410T220000\r\nDTEND:20090412T020000\r\nSUMMARY:night\r\n") +
+                   event("allday", "DTSTART;VALUE=DATE:20090420\r\nDTEND;VALUE=DATE:20090421\r\nSUMMARY:allday\r\n") +
+                   event("before", "DTSTART:20090328T100000\r\nDTEND:20090403T100000\r\nSUMMARY:from-march\r\n") +
+                   event("endsat1st", "DTSTART:20090331T200000\r\nDTEND:20090401T000000\r\nSUMMARY:ends-at-1st\r\n") +
+                   event("nextmonth", "DTSTART:20090501T000000\r\nDTEND:20090501T010000\r\nSUMMARY:starts-1-may\r\n") +
+                   event("may", "DTSTART:20090502T000000\r\nDTEND:20090502T010000\r\nSUMMARY:may\r\n") +
+                   event("march", "DTSTART:20090330T100000\r\nDTEND:20090330T110000\r\nSUMMARY:march\r\n") +
+                   event("nosummary", "DTSTART:20090415T000000\r\n")));
     ASSERT_EQ(open(), resultOk);
     EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{
                                          "from-march 20090328T100000-20090403T100000",
@@ -79,9 +82,10 @@ TEST_F(StoreTest, MonthItemsInOrderOfStart)
 
 TEST_F(StoreTest, TextsOfAnItem)
 {
-    writeFile(file, calendarOf(event("t", "DTSTART:20090410T093000\r\nDTEND:20090410T103000\r\n"
-                                          "SUMMARY:定例会議\\, 第2回\r\nLOCATION:本社 3F\\; 会議室\r\n"
-                                          "CATEGORIES:仕事,重要\r\nCATEGORIES:個人\r\nDESCRIPTION:一行目\\n二行目\r\n")));
+    writeFile(file,
+              calendarOf(event("t", "DTSTART:20090410T093000\r\nDTEND:20090410T103000\r\n"
+                                    "SUMMARY:定例会議\\, 第2回\r\nLOCATION:本社 3F\\; 会議室\r\n"
+                                    "CATEGORIES:仕事,重要\r\nCATEGORIES:個人\r\nDESCRIPTION:一行目\\n二行目\r\n")));
     ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 1u);
@@ -137,10 +141,9 @@ TEST_F(StoreTest, DeletingOneOccurrenceOrTheWholeSeries)
     ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april[1]->Delete(), resultOk);
-    EXPECT_EQ(monthSummary(2009, 4),
-              (std::vector<std::string>{"weekly 20090406T100000-20090406T110000 R",
-                                        "weekly 20090420T100000-20090420T110000 R",
-                                        "weekly 20090427T100000-20090427T110000 R"}));
+    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"weekly 20090406T100000-20090406T110000 R",
+                                                               "weekly 20090420T100000-20090420T110000 R",
+                                                               "weekly 20090427T100000-20090427T110000 R"}));
     EXPECT_NE(readFile(file).find("EXDATE:20090413T100000\r\n"), std::string::npos);
     EXPECT_LT(april[1]->Delete(), 0);  // already gone
     // Nor does moving it bring it back.
@@ -168,11 +171,10 @@ TEST_F(StoreTest, MovingAnOccurrenceMakesAnOverride)
     auto april = month(2009, 4);
     ASSERT_EQ(april[1]->put_Start(ole(2009, 4, 16, 14)), resultOk);
     ASSERT_EQ(april[1]->Save(), resultOk);
-    EXPECT_EQ(monthSummary(2009, 4),
-              (std::vector<std::string>{"weekly 20090406T100000-20090406T110000 R",
-                                        "weekly 20090416T140000-20090416T150000 R",
-                                        "weekly 20090420T100000-20090420T110000 R",
-                                        "weekly 20090427T100000-20090427T110000 R"}));
+    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"weekly 20090406T100000-20090406T110000 R",
+                                                               "weekly 20090416T140000-20090416T150000 R",
+                                                               "weekly 20090420T100000-20090420T110000 R",
+                                                               "weekly 20090427T100000-20090427T110000 R"}));
     std::string text = readFile(file);
     EXPECT_NE(text.find("RECURRENCE-ID:20090413T100000\r\n"), std::string::npos);
     EXPECT_NE(text.find("DTSTART:20090416T140000\r\n"), std::string::npos);
@@ -198,8 +200,8 @@ TEST_F(StoreTest, MovingAnOccurrenceMakesAnOverride)
 TEST_F(StoreTest, CopyGivesNewAppointmentsAndPutStartKeepsTheLength)
 {
     writeFile(file, calendarOf(event("c", "DTSTART:20090403T100000\r\nDTEND:20090403T110000\r\nSUMMARY:copied\r\n"
-                                          "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n")
-                               + event("w", weeklyEvent)));
+                                          "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n") +
+                               event("w", weeklyEvent)));
     ASSERT_EQ(open(), resultOk);
     auto original = month(2009, 4)[0];
     std::uint32_t oids[2];
@@ -251,14 +253,18 @@ TEST_F(StoreTest, CopyGivesNewAppointmentsAndPutStartKeepsTheLength)
 // Moving keeps each start in the clock it was written in.
 TEST_F(StoreTest, MovingKeepsTheWayTimesAreWritten)
 {
-    writeFile(file, calendarOf(
-        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19961027T030000\r\nTZOFFSETFROM:+0200\r\n"
-        "TZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
-        "DTSTART:19810329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
-        "END:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
-        + event("z", "DTSTART;TZID=Europe/Berlin:20090324T100000\r\nDTEND;TZID=Europe/Berlin:20090324T113000\r\nSUMMARY:zoned\r\n")
-        + event("u", "DTSTART:20090405T000000Z\r\nDURATION:PT2H\r\nSUMMARY:utc\r\n")
-        + event("d", "DTSTART;VALUE=DATE:20090407\r\nDTEND;VALUE=DATE:20090409\r\nSUMMARY:days\r\n")));
+    writeFile(
+        file,
+        calendarOf("BEGIN:VTIMEZONE\r\nTZID:Europe/"
+                   "Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19961027T030000\r\nTZOFFSETFROM:+0200\r\n"
+                   "TZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+                   "DTSTART:19810329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH=3;"
+                   "BYDAY=-1SU\r\n"
+                   "END:DAYLIGHT\r\nEND:VTIMEZONE\r\n" +
+                   event("z", "DTSTART;TZID=Europe/Berlin:20090324T100000\r\nDTEND;TZID=Europe/"
+                              "Berlin:20090324T113000\r\nSUMMARY:zoned\r\n") +
+                   event("u", "DTSTART:20090405T000000Z\r\nDURATION:PT2H\r\nSUMMARY:utc\r\n") +
+                   event("d", "DTSTART;VALUE=DATE:20090407\r\nDTEND;VALUE=DATE:20090409\r\nSUMMARY:days\r\n")));
     ASSERT_EQ(open(), resultOk);
     EXPECT_EQ(monthSummary(2009, 3), (std::vector<std::string>{"zoned 20090324T180000-20090324T193000"}));
     auto april = month(2009, 4);
@@ -275,9 +281,9 @@ TEST_F(StoreTest, MovingKeepsTheWayTimesAreWritten)
               std::string::npos);
     EXPECT_NE(text.find("DTSTART:20090406T000000Z\r\nDURATION:PT2H\r\n"), std::string::npos);
     EXPECT_NE(text.find("DTSTART;VALUE=DATE:20090421\r\nDTEND;VALUE=DATE:20090423\r\n"), std::string::npos);
-    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"utc 20090406T090000-20090406T110000",
-                                                               "zoned 20090414T170000-20090414T183000",
-                                                               "days 20090421T000000-20090423T000000"}));
+    EXPECT_EQ(monthSummary(2009, 4),
+              (std::vector<std::string>{"utc 20090406T090000-20090406T110000", "zoned 20090414T170000-20090414T183000",
+                                        "days 20090421T000000-20090423T000000"}));
 }
 
 TEST_F(StoreTest, NewAppointmentIsOneHourFromItsStart)
@@ -288,7 +294,8 @@ TEST_F(StoreTest, NewAppointmentIsOneHourFromItsStart)
     ASSERT_EQ(app->CreateItem(pim::appointmentItem, created), resultOk);
     std::shared_ptr<pim::Item> item;
     ASSERT_EQ(created->QueryItem(item), resultOk);
-    ASSERT_EQ(item->SetProps(0, pim::propStart, pim::fileTimeTicksFromSeconds(pim::makeWall(2009, 4, 9, 15))), resultOk);
+    ASSERT_EQ(item->SetProps(0, pim::propStart, pim::fileTimeTicksFromSeconds(pim::makeWall(2009, 4, 9, 15))),
+              resultOk);
     EXPECT_LT(item->SetProps(0, 0x0037001F, 0), 0);
     EXPECT_LT(item->Edit(nullptr), 0);
     EXPECT_LT(item->Display(nullptr), 0);
@@ -300,7 +307,9 @@ TEST_F(StoreTest, NewAppointmentIsOneHourFromItsStart)
 
     SYSTEMTIME st{};
     double v;
-    st.wYear = 2008; st.wMonth = 4; st.wDay = 1;
+    st.wYear = 2008;
+    st.wMonth = 4;
+    st.wDay = 1;
     ASSERT_EQ(app->SystemTimeToVariantTime(st, v), resultOk);
     EXPECT_DOUBLE_EQ(v, 39539.0);
     ASSERT_EQ(app->VariantTimeToSystemTime(39569.0 + 0.75, st), resultOk);
@@ -320,10 +329,10 @@ TEST_F(StoreTest, AutomationDatesReadInAnyOrder)
         WORD year, month, day, weekday, hour, minute, second;
     };
     const Case cases[] = {
-        {39569.75, 2008, 5, 1, 4, 18, 0, 0},   {39569.0, 2008, 5, 1, 4, 0, 0, 0},
-        {39570.5, 2008, 5, 2, 5, 12, 0, 0},    {39569.25, 2008, 5, 1, 4, 6, 0, 0},
-        {-1.25, 1899, 12, 29, 5, 6, 0, 0},     {0.0, 1899, 12, 30, 6, 0, 0, 0},
-        {-1.75, 1899, 12, 29, 5, 18, 0, 0},    {2958465.5, 9999, 12, 31, 5, 12, 0, 0},
+        {39569.75, 2008, 5, 1, 4, 18, 0, 0},       {39569.0, 2008, 5, 1, 4, 0, 0, 0},
+        {39570.5, 2008, 5, 2, 5, 12, 0, 0},        {39569.25, 2008, 5, 1, 4, 6, 0, 0},
+        {-1.25, 1899, 12, 29, 5, 6, 0, 0},         {0.0, 1899, 12, 30, 6, 0, 0, 0},
+        {-1.75, 1899, 12, 29, 5, 18, 0, 0},        {2958465.5, 9999, 12, 31, 5, 12, 0, 0},
         {39569.999988, 2008, 5, 1, 4, 23, 59, 59}, {39569.9999995, 2008, 5, 2, 5, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -344,8 +353,8 @@ TEST_F(StoreTest, AutomationDatesReadInAnyOrder)
 // and an Oid that went with a deleted item never comes back.
 TEST_F(StoreTest, OidsAreStableAndNeverReused)
 {
-    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
-                               + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
+    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n") +
+                               event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
     ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     std::uint32_t a = seen(*april[0]).oid, b = seen(*april[1]).oid;

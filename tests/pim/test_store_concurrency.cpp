@@ -2,12 +2,11 @@
 // processes while this one imports, all into one large store. Nobody's
 // change is lost, every writer is told the truth, and the backup is a
 // whole calendar.
+#include "base/files.h"
+#include "platform/pim/calendar_file.h"
 #include "tests/pim/store_fixture.h"
 
 #include <windows.h>
-
-#include "base/files.h"
-#include "platform/pim/calendar_file.h"
 
 using namespace pimtest;
 using pim::resultOk;
@@ -20,12 +19,13 @@ HANDLE startWriter(const fs::path& file, const std::string& start, int count)
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const fs::path writer = fs::path(self).parent_path() / "pim_store_writer.exe";
-    std::wstring command = L"\"" + writer.wstring() + L"\" \"" + file.wstring() + L"\" " + fromUtf8(start) + L" " +
-                           std::to_wstring(count);
+    std::wstring command =
+        L"\"" + writer.wstring() + L"\" \"" + file.wstring() + L"\" " + fromUtf8(start) + L" " + std::to_wstring(count);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(writer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(writer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;
@@ -45,7 +45,8 @@ TEST_F(StoreTest, WritersInOtherProcessesLoseNothing)
     }
     writeFile(file, calendarOf(events));
     const int perWriter = 20;
-    HANDLE writers[] = {startWriter(file, "20090410T000000", perWriter), startWriter(file, "20090420T000000", perWriter)};
+    HANDLE writers[] = {startWriter(file, "20090410T000000", perWriter),
+                        startWriter(file, "20090420T000000", perWriter)};
     for (HANDLE w : writers)
         ASSERT_NE(w, nullptr);
 

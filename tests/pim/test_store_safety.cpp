@@ -1,13 +1,12 @@
 // The user's file: never overwritten when it is not a calendar, never half
 // written, nothing lost that the store does not understand, nobody's edit
 // overwritten.
+#include "base/files.h"
 #include "base/utf8.h"
 #include "tests/pim/store_fixture.h"
 
 #include <chrono>
 #include <thread>
-
-#include "base/files.h"
 
 using namespace pimtest;
 using pim::resultOk;
@@ -25,9 +24,8 @@ const std::string foreignEvent =
     " に入ります。\r\n"
     "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:reminder\r\nEND:VALARM\r\n"
     "END:VEVENT\r\n";
-const std::string otherComponents =
-    "BEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:買い物\r\nEND:VTODO\r\n"
-    "BEGIN:X-VENDOR-THING\r\nX-A:1\r\nEND:X-VENDOR-THING\r\n";
+const std::string otherComponents = "BEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:買い物\r\nEND:VTODO\r\n"
+                                    "BEGIN:X-VENDOR-THING\r\nX-A:1\r\nEND:X-VENDOR-THING\r\n";
 
 }  // namespace
 
@@ -59,14 +57,15 @@ TEST_F(StoreTest, UnknownContentSurvivesAChangeElsewhere)
     EXPECT_NE(text.find("DTSTART:20090411T093000\r\n"), std::string::npos);
     EXPECT_EQ(readFile(backupFileFor(file)), original);
     // Every line the store wrote is folded.
-    for (size_t start = head.size() + foreignEvent.size() + otherComponents.size(), eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
+    for (size_t start = head.size() + foreignEvent.size() + otherComponents.size(), eol;
+         (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
         EXPECT_LE(eol - start, 75u);
 }
 
 TEST_F(StoreTest, AMalformedEventIsHiddenButKept)
 {
-    const std::string broken = event("broken", "DTSTART:2009041\r\nSUMMARY:broken\r\n")
-                               + event("badrule", "DTSTART:20090410T090000\r\nRRULE:FREQ=SOMETIMES\r\n");
+    const std::string broken = event("broken", "DTSTART:2009041\r\nSUMMARY:broken\r\n") +
+                               event("badrule", "DTSTART:20090410T090000\r\nRRULE:FREQ=SOMETIMES\r\n");
     writeFile(file, calendarOf(broken + event("ok", "DTSTART:20090410T093000\r\nSUMMARY:ok\r\n")));
     ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
@@ -83,18 +82,18 @@ TEST_F(StoreTest, AFileChangedBehindTheStoreIsReadAgain)
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 1u);
     // A sync tool adds an event while the program runs.
-    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
-                               + event("synced", "DTSTART:20090420T093000\r\nSUMMARY:synced\r\n")));
+    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n") +
+                               event("synced", "DTSTART:20090420T093000\r\nSUMMARY:synced\r\n")));
     EXPECT_EQ(month(2009, 4).size(), 2u);
     // A change made through a handle read before the sync keeps the sync's event.
-    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
-                               + event("synced", "DTSTART:20090420T093000\r\nSUMMARY:synced\r\n")
-                               + event("later", "DTSTART:20090421T093000\r\nSUMMARY:later-sync\r\n")));
+    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n") +
+                               event("synced", "DTSTART:20090420T093000\r\nSUMMARY:synced\r\n") +
+                               event("later", "DTSTART:20090421T093000\r\nSUMMARY:later-sync\r\n")));
     ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 15, 9)), resultOk);
     ASSERT_EQ(april[0]->Save(), resultOk);
-    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"a 20090415T090000-20090415T090000",
-                                                               "synced 20090420T093000-20090420T093000",
-                                                               "later-sync 20090421T093000-20090421T093000"}));
+    EXPECT_EQ(monthSummary(2009, 4),
+              (std::vector<std::string>{"a 20090415T090000-20090415T090000", "synced 20090420T093000-20090420T093000",
+                                        "later-sync 20090421T093000-20090421T093000"}));
     // Deleted behind the store's back: the operation fails.
     writeFile(file, calendarOf(""));
     EXPECT_LT(april[0]->Delete(), 0);
@@ -116,8 +115,8 @@ TEST_F(StoreTest, ASameSizeRewriteIsNoticed)
 {
     for (const int daysBack : {0, 400}) {
         SCOPED_TRACE(daysBack);
-        writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
-                                   + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
+        writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n") +
+                                   event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
         // Written an hour before the store first looks, the file's stamp is
         // one the store trusts without reading the bytes again.
         if (daysBack)
@@ -126,13 +125,13 @@ TEST_F(StoreTest, ASameSizeRewriteIsNoticed)
         auto april = month(2009, 4);
         ASSERT_EQ(april.size(), 2u);
         const auto written = fs::last_write_time(file);
-        writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:x\r\n")
-                                   + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
+        writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:x\r\n") +
+                                   event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
         fs::last_write_time(file, written - std::chrono::hours(24 * daysBack));
         // Past the moment in which the store compares bytes without asking again.
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"x 20090410T093000-20090410T093000",
-                                                                   "b 20090411T093000-20090411T093000"}));
+        EXPECT_EQ(monthSummary(2009, 4),
+                  (std::vector<std::string>{"x 20090410T093000-20090410T093000", "b 20090411T093000-20090411T093000"}));
         auto again = month(2009, 4);
         ASSERT_EQ(again.size(), 2u);
         ASSERT_EQ(again[1]->put_Start(ole(2009, 4, 12, 9)), resultOk);
@@ -173,12 +172,13 @@ TEST_F(StoreTest, ImportAddsWhatIsMissingAndExportGivesEverything)
     const std::string zone =
         "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\n"
         "TZOFFSETTO:+0900\r\nTZNAME:JST\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
-    const std::string series = event("series", "DTSTART;TZID=Asia/Tokyo:20090406T100000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
-                                               "SUMMARY:週次\r\nCATEGORIES:仕事,重要\r\n");
+    const std::string series =
+        event("series", "DTSTART;TZID=Asia/Tokyo:20090406T100000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+                        "SUMMARY:週次\r\nCATEGORIES:仕事,重要\r\n");
     const std::string moved = event("series", "RECURRENCE-ID;TZID=Asia/Tokyo:20090413T100000\r\n"
                                               "DTSTART;TZID=Asia/Tokyo:20090414T100000\r\nSUMMARY:週次\r\n");
-    const std::string other = calendarOf(zone + series + foreignEvent + moved
-                                         + event("known", "DTSTART:20090101T000000\r\nCATEGORIES:個人\r\n"));
+    const std::string other = calendarOf(zone + series + foreignEvent + moved +
+                                         event("known", "DTSTART:20090101T000000\r\nCATEGORIES:個人\r\n"));
     pim::ImportSummary summary;
     ASSERT_EQ(app->ImportCalendar(other, summary), resultOk);
     EXPECT_EQ(summary.added, 2);
@@ -212,10 +212,11 @@ TEST_F(StoreTest, SyncUpdatesGoInPlaceAndOnlyWhileTheEventIsAsTheSyncFoundIt)
                                event("edited", "DTSTART:20090409T093000\r\nSUMMARY:四\r\n")));
     ASSERT_EQ(open(), resultOk);
     pim::EventUpdates updates;
-    updates.incoming = calendarOf(event("second", "DTSTART:20090407T100000\r\nSUMMARY:二 (新)\r\nCATEGORIES:仕事\r\n")) +
-                       calendarOf(event("new", "DTSTART:20090410T093000\r\nSUMMARY:新\r\n")) +
-                       calendarOf(event("edited", "DTSTART:20090409T093000\r\nSUMMARY:上書き\r\n")) +
-                       calendarOf(event("first", "RRULE:FREQ=DAILY\r\nSUMMARY:開始なし\r\n"));
+    updates.incoming =
+        calendarOf(event("second", "DTSTART:20090407T100000\r\nSUMMARY:二 (新)\r\nCATEGORIES:仕事\r\n")) +
+        calendarOf(event("new", "DTSTART:20090410T093000\r\nSUMMARY:新\r\n")) +
+        calendarOf(event("edited", "DTSTART:20090409T093000\r\nSUMMARY:上書き\r\n")) +
+        calendarOf(event("first", "RRULE:FREQ=DAILY\r\nSUMMARY:開始なし\r\n"));
     updates.removals = {"third", "absent"};
     // "edited" was changed since the sync read it; "absent" is not there
     // (nothing to take out).
@@ -235,10 +236,9 @@ TEST_F(StoreTest, SyncUpdatesGoInPlaceAndOnlyWhileTheEventIsAsTheSyncFoundIt)
     ASSERT_EQ(summary.categories.size(), 1u);
     // The unreadable version of "first" leaves the store's; "second" keeps
     // its place, the new one comes last.
-    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"一 20090406T093000-20090406T093000",
-                                                               "二 (新) 20090407T100000-20090407T100000",
-                                                               "四 20090409T093000-20090409T093000",
-                                                               "新 20090410T093000-20090410T093000"}));
+    EXPECT_EQ(monthSummary(2009, 4),
+              (std::vector<std::string>{"一 20090406T093000-20090406T093000", "二 (新) 20090407T100000-20090407T100000",
+                                        "四 20090409T093000-20090409T093000", "新 20090410T093000-20090410T093000"}));
     const std::string text = readFile(file);
     EXPECT_LT(text.find("UID:second"), text.find("UID:edited"));
     EXPECT_LT(text.find("UID:edited"), text.find("UID:new"));

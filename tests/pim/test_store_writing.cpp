@@ -2,11 +2,10 @@
 // UID, zones kept apart when two calendars give one name to different
 // zones, the events of nested calendars, files of any depth of nesting, and
 // a file that ends in the middle of an event.
-#include "tests/pim/store_fixture.h"
-
 #include "base/files.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/occurrences.h"
+#include "tests/pim/store_fixture.h"
 
 using namespace pimtest;
 using pim::resultOk;
@@ -30,7 +29,8 @@ void expectRfcText(const std::string& text, const std::string& label)
             fault = "a bare LF";
         else if (line.size() - 1 > 75)
             fault = "longer than 75 octets";
-        else if (line.size() > 2 && (line[0] == ' ' || line[0] == '\t') && (static_cast<unsigned char>(line[1]) & 0xC0) == 0x80)
+        else if (line.size() > 2 && (line[0] == ' ' || line[0] == '\t') &&
+                 (static_cast<unsigned char>(line[1]) & 0xC0) == 0x80)
             fault = "folded inside a character";
         if (fault) {
             ADD_FAILURE() << label << ": " << fault << ": " << line;
@@ -107,15 +107,18 @@ TEST_F(StoreTest, ImportedEventsAreWrittenAsRfcText)
         std::string event;  // the VEVENT's text in the other file
     } cases[] = {
         {"bare LF", "BEGIN:VEVENT\nUID:lf\nDTSTART:20090410T090000\nSUMMARY:改行だけ\nEND:VEVENT\n"},
-        {"long lines",
-         "BEGIN:VEVENT\r\nUID:long\r\nDTSTART:20090411T090000\r\nSUMMARY:" + longJapanese + "\r\n"
-         "ATTENDEE;CN=\"Tanaka, " + repeated("Hanako ", 12) + "\";ROLE=REQ-PARTICIPANT:mailto:hanako@example.jp\r\n"
-         "X-NOTE:" + std::string(200, 'x') + "\r\nEND:VEVENT\r\n"},
-        {"folded inside a character",
-         "BEGIN:VEVENT\r\nUID:split\r\nDTSTART:20090412T090000\r\nSUMMARY:予定\xE8\r\n \xA1\xA8の続き\r\nEND:VEVENT\r\n"},
+        {"long lines", "BEGIN:VEVENT\r\nUID:long\r\nDTSTART:20090411T090000\r\nSUMMARY:" + longJapanese +
+                           "\r\n"
+                           "ATTENDEE;CN=\"Tanaka, " +
+                           repeated("Hanako ", 12) +
+                           "\";ROLE=REQ-PARTICIPANT:mailto:hanako@example.jp\r\n"
+                           "X-NOTE:" +
+                           std::string(200, 'x') + "\r\nEND:VEVENT\r\n"},
+        {"folded inside a character", "BEGIN:VEVENT\r\nUID:split\r\nDTSTART:20090412T090000\r\nSUMMARY:予定\xE8\r\n "
+                                      "\xA1\xA8の続き\r\nEND:VEVENT\r\n"},
         {"folded too late, LF between folds",
-         "BEGIN:VEVENT\r\nUID:late\r\nDTSTART:20090413T090000\r\nDESCRIPTION:" + std::string(80, 'd') + "\n "
-         + std::string(70, 'e') + "\r\nEND:VEVENT\r\n"},
+         "BEGIN:VEVENT\r\nUID:late\r\nDTSTART:20090413T090000\r\nDESCRIPTION:" + std::string(80, 'd') + "\n " +
+             std::string(70, 'e') + "\r\nEND:VEVENT\r\n"},
     };
     writeFile(file, calendarOf(""));
     ASSERT_EQ(open(), resultOk);
@@ -142,8 +145,8 @@ TEST_F(StoreTest, ConformingLinesKeepTheirBytes)
 {
     const std::string kept = "BEGIN:VEVENT\r\nUID:kept\r\nDTSTART:20090410T090000\r\nDESCRIPTION:folded\r\n  early"
                              "\r\n\tand with a tab\r\nx-lower-case;x-param=v:value\r\nEND:VEVENT\r\n";
-    writeFile(file, "BEGIN:VCALENDAR\nVERSION:2.0\nX-WR-CALNAME:" + longJapanese + "\n" + kept
-                        + "BEGIN:VEVENT\nUID:lf\nDTSTART:20090411T090000\nEND:VEVENT\nEND:VCALENDAR\n");
+    writeFile(file, "BEGIN:VCALENDAR\nVERSION:2.0\nX-WR-CALNAME:" + longJapanese + "\n" + kept +
+                        "BEGIN:VEVENT\nUID:lf\nDTSTART:20090411T090000\nEND:VEVENT\nEND:VCALENDAR\n");
     ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 2u);
@@ -160,7 +163,8 @@ TEST_F(StoreTest, ConformingLinesKeepTheirBytes)
 // writes none without a UID.
 TEST_F(StoreTest, EventsWithoutUidGetOneFromTheirContents)
 {
-    const std::string plain = "BEGIN:VEVENT\r\nDTSTAMP:20090301T000000Z\r\nDTSTART:20090410T090000\r\nSUMMARY:古い予定\r\nEND:VEVENT\r\n";
+    const std::string plain =
+        "BEGIN:VEVENT\r\nDTSTAMP:20090301T000000Z\r\nDTSTART:20090410T090000\r\nSUMMARY:古い予定\r\nEND:VEVENT\r\n";
     const std::string twice = "BEGIN:VEVENT\r\nDTSTART:20090411T090000\r\nSUMMARY:二回\r\nEND:VEVENT\r\n";
     writeFile(file, calendarOf("BEGIN:VEVENT\r\nDTSTART:20090420T090000\r\nSUMMARY:手書き\r\nEND:VEVENT\r\n"));
     ASSERT_EQ(open(), resultOk);
@@ -188,21 +192,21 @@ TEST_F(StoreTest, EventsWithoutUidGetOneFromTheirContents)
 TEST_F(StoreTest, ZonesOfOneNameStayApart)
 {
     auto zone = [](const std::string& offset) {
-        return "BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + offset
-               + "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+        return "BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + offset +
+               "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
     };
     struct Case {
         const char* name;
-        std::string offset;           // of the zone coming in
-        std::string shown;            // the new event's start in Tokyo time
+        std::string offset;  // of the zone coming in
+        std::string shown;   // the new event's start in Tokyo time
         size_t zonesAfter;
     } cases[] = {
         {"same definition", "+0900", "20090415T100000", 1},
         {"another zone", "+0100", "20090415T180000", 2},
     };
     for (const Case& c : cases) {
-        writeFile(file, calendarOf(zone("+0900")
-                                   + event("mine", "DTSTART;TZID=Office:20090410T100000\r\nSUMMARY:mine\r\n")));
+        writeFile(file,
+                  calendarOf(zone("+0900") + event("mine", "DTSTART;TZID=Office:20090410T100000\r\nSUMMARY:mine\r\n")));
         ASSERT_EQ(open(), resultOk) << c.name;
         const std::string other =
             calendarOf(zone(c.offset) + event("theirs", "DTSTART;TZID=Office:20090415T100000\r\n"
@@ -225,14 +229,14 @@ TEST_F(StoreTest, ZonesOfOneNameStayApart)
 TEST_F(StoreTest, ImportReadsTheEventsTheListingShows)
 {
     const std::string nested =
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
-        + event("outer", "DTSTART:20090410T090000\r\nSUMMARY:outer\r\n")
-        + "BEGIN:VCALENDAR\r\n" + event("inner", "DTSTART:20090411T090000\r\nSUMMARY:inner\r\n")
-        + "BEGIN:VCALENDAR\r\n" + event("deeper", "DTSTART:20090412T090000\r\nSUMMARY:deeper\r\n")
-        + event("broken", "DTSTART:2009041\r\nSUMMARY:broken\r\n") + "END:VCALENDAR\r\nEND:VCALENDAR\r\n"
-        + event("after", "DTSTART:20090413T090000\r\nSUMMARY:after\r\n") + "END:VCALENDAR\r\n";
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event("outer", "DTSTART:20090410T090000\r\nSUMMARY:outer\r\n") +
+        "BEGIN:VCALENDAR\r\n" + event("inner", "DTSTART:20090411T090000\r\nSUMMARY:inner\r\n") + "BEGIN:VCALENDAR\r\n" +
+        event("deeper", "DTSTART:20090412T090000\r\nSUMMARY:deeper\r\n") +
+        event("broken", "DTSTART:2009041\r\nSUMMARY:broken\r\n") + "END:VCALENDAR\r\nEND:VCALENDAR\r\n" +
+        event("after", "DTSTART:20090413T090000\r\nSUMMARY:after\r\n") + "END:VCALENDAR\r\n";
     std::vector<pim::OccurrenceLine> listed;
-    ASSERT_TRUE(pim::listOccurrences(nested, pim::makeWall(2009, 4, 1), pim::makeWall(2009, 5, 1), options.zone, listed));
+    ASSERT_TRUE(
+        pim::listOccurrences(nested, pim::makeWall(2009, 4, 1), pim::makeWall(2009, 5, 1), options.zone, listed));
     std::vector<std::string> listedUids;
     for (const auto& line : listed)
         listedUids.push_back(line.uid);
@@ -243,10 +247,10 @@ TEST_F(StoreTest, ImportReadsTheEventsTheListingShows)
     ASSERT_EQ(app->ImportCalendar(nested, summary), resultOk);
     EXPECT_EQ(summary.added, 4);
     EXPECT_EQ(summary.unreadable, 1);
-    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"outer 20090410T090000-20090410T090000",
-                                                               "inner 20090411T090000-20090411T090000",
-                                                               "deeper 20090412T090000-20090412T090000",
-                                                               "after 20090413T090000-20090413T090000"}));
+    EXPECT_EQ(
+        monthSummary(2009, 4),
+        (std::vector<std::string>{"outer 20090410T090000-20090410T090000", "inner 20090411T090000-20090411T090000",
+                                  "deeper 20090412T090000-20090412T090000", "after 20090413T090000-20090413T090000"}));
 }
 
 // Nesting of any depth neither crashes the tree's walks nor loses a line:
@@ -257,11 +261,11 @@ TEST(CalendarFile, AnyDepthOfNestingIsKept)
         const char* name;
         std::string text;
     } cases[] = {
-        {"50,000 components", "BEGIN:VCALENDAR\r\n" + repeated("BEGIN:X-PART\r\n", 50000)
-                                  + repeated("END:X-PART\r\n", 50000) + "END:VCALENDAR\r\n"},
+        {"50,000 components", "BEGIN:VCALENDAR\r\n" + repeated("BEGIN:X-PART\r\n", 50000) +
+                                  repeated("END:X-PART\r\n", 50000) + "END:VCALENDAR\r\n"},
         {"never closed", "BEGIN:VCALENDAR\r\n" + repeated("BEGIN:VEVENT\r\nX-A:1\r\n", 20000)},
-        {"closed from outside", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\n" + repeated("BEGIN:VALARM\r\n", 20000)
-                                    + "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"closed from outside", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\n" + repeated("BEGIN:VALARM\r\n", 20000) +
+                                    "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
     };
     for (const Case& c : cases) {
         pim::IcsComponent root;
@@ -286,8 +290,8 @@ TEST(CalendarFile, AnyDepthOfNestingIsKept)
 TEST_F(StoreTest, ImportOfDeeplyNestedEvents)
 {
     ASSERT_EQ(open(), resultOk);
-    const std::string deep = calendarOf(repeated("BEGIN:VEVENT\r\nUID:deep\r\nDTSTART:20090410T090000\r\n", 20000)
-                                        + repeated("END:VEVENT\r\n", 20000));
+    const std::string deep = calendarOf(repeated("BEGIN:VEVENT\r\nUID:deep\r\nDTSTART:20090410T090000\r\n", 20000) +
+                                        repeated("END:VEVENT\r\n", 20000));
     pim::ImportSummary summary;
     ASSERT_EQ(app->ImportCalendar(deep, summary), resultOk);
     EXPECT_EQ(summary.added, 1);
@@ -299,7 +303,8 @@ TEST_F(StoreTest, ImportOfDeeplyNestedEvents)
 // afterwards, and every line the file had is still there, in order.
 TEST_F(StoreTest, ImportIntoAFileCutOffMidEvent)
 {
-    const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event("whole", "DTSTART:20090405T090000\r\nSUMMARY:whole\r\n");
+    const std::string head =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event("whole", "DTSTART:20090405T090000\r\nSUMMARY:whole\r\n");
     const std::string cuts[] = {
         head + "BEGIN:VEVENT\r\nUID:cut\r\nDTSTART:20090406T090000\r\n",
         head + "BEGIN:VEVENT\r\nUID:cut\r\nDTSTART:20090406T090000\r\nSUMMARY:途中で切れ",
@@ -351,17 +356,17 @@ TEST_F(StoreTest, AFailedSaveLeavesFileAndBackupAsTheyWere)
 // store still sees it at its next change and keeps the other's event.
 TEST_F(StoreTest, AChangeTheStampCannotShowIsKept)
 {
-    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
-                               + event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
+    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n") +
+                               event("b", "DTSTART:20090411T093000\r\nSUMMARY:b\r\n")));
     ASSERT_EQ(open(), resultOk);
     auto april = month(2009, 4);
     ASSERT_EQ(april.size(), 2u);
     const auto stamp = fs::last_write_time(file);
-    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n")
-                               + event("c", "DTSTART:20090412T093000\r\nSUMMARY:c\r\n")));
+    writeFile(file, calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n") +
+                               event("c", "DTSTART:20090412T093000\r\nSUMMARY:c\r\n")));
     fs::last_write_time(file, stamp);
     ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 15, 9)), resultOk);
     ASSERT_EQ(april[0]->Save(), resultOk);
-    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"c 20090412T093000-20090412T093000",
-                                                               "a 20090415T090000-20090415T090000"}));
+    EXPECT_EQ(monthSummary(2009, 4),
+              (std::vector<std::string>{"c 20090412T093000-20090412T093000", "a 20090415T090000-20090415T090000"}));
 }

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/ics_time.h"
 #include "platform/pim/occurrences.h"
 #include "platform/pim/vtimezone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace pim;
 
@@ -34,11 +34,9 @@ struct OffsetCase {
 };
 
 const OffsetCase berlinOffsets[] = {
-    {makeWall(2009, 1, 15, 12), 3600},
-    {makeWall(2009, 3, 29, 0, 59, 59), 3600},  // the last second of winter time
-    {makeWall(2009, 3, 29, 1), 7200},          // 02:00 CET becomes 03:00 CEST
-    {makeWall(2009, 7, 1), 7200},
-    {makeWall(2009, 10, 25, 0, 59, 59), 7200},
+    {makeWall(2009, 1, 15, 12), 3600}, {makeWall(2009, 3, 29, 0, 59, 59), 3600},  // the last second of winter time
+    {makeWall(2009, 3, 29, 1), 7200},                                             // 02:00 CET becomes 03:00 CEST
+    {makeWall(2009, 7, 1), 7200},      {makeWall(2009, 10, 25, 0, 59, 59), 7200},
     {makeWall(2009, 10, 25, 1), 3600},  // 03:00 CEST becomes 02:00 CET
     {makeWall(2030, 3, 31, 1), 7200},
 };
@@ -66,13 +64,13 @@ TEST(TimeZones, CalendarZoneFollowsItsOwnRules)
 // change to summer time; seen from Tokyo (UTC+9 all year) it moves by an hour.
 TEST(TimeZones, ZonedSeriesInTheMachinesZone)
 {
-    std::string text = std::string("BEGIN:VCALENDAR\r\n") + berlinZone
-                       + "BEGIN:VEVENT\r\nUID:w\r\nDTSTART;TZID=Europe/Berlin:20090323T090000\r\n"
-                         "DTEND;TZID=Europe/Berlin:20090323T100000\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\nEND:VEVENT\r\n"
-                         "BEGIN:VEVENT\r\nUID:u\r\nDTSTART:20090329T003000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
-                         "BEGIN:VEVENT\r\nUID:f\r\nDTSTART:20090329T023000\r\nEND:VEVENT\r\n"
-                         "BEGIN:VEVENT\r\nUID:x\r\nDTSTART;TZID=Nowhere/Special:20090330T080000\r\nEND:VEVENT\r\n"
-                         "END:VCALENDAR\r\n";
+    std::string text = std::string("BEGIN:VCALENDAR\r\n") + berlinZone +
+                       "BEGIN:VEVENT\r\nUID:w\r\nDTSTART;TZID=Europe/Berlin:20090323T090000\r\n"
+                       "DTEND;TZID=Europe/Berlin:20090323T100000\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nUID:u\r\nDTSTART:20090329T003000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nUID:f\r\nDTSTART:20090329T023000\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nUID:x\r\nDTSTART;TZID=Nowhere/Special:20090330T080000\r\nEND:VEVENT\r\n"
+                       "END:VCALENDAR\r\n";
     std::vector<OccurrenceLine> lines;
     ASSERT_TRUE(listOccurrences(text, makeWall(2009, 3, 1), makeWall(2009, 4, 30), fixedTimeZone(9 * 3600), lines));
     std::vector<std::string> got;
@@ -99,8 +97,8 @@ TEST(TimeZones, ZonedSeriesInTheMachinesZone)
 TEST(TimeZones, MachineZoneWhenItIsBerlin)
 {
     auto machine = machineTimeZone();
-    bool looksLikeBerlin = machine->offsetAtUtc(makeWall(2009, 1, 15)) == 3600
-                           && machine->offsetAtUtc(makeWall(2009, 7, 15)) == 7200;
+    bool looksLikeBerlin =
+        machine->offsetAtUtc(makeWall(2009, 1, 15)) == 3600 && machine->offsetAtUtc(makeWall(2009, 7, 15)) == 7200;
     if (!looksLikeBerlin) {
         // The run made for this test must not pass by skipping it.
         if (std::getenv("MIROVEL_EXPECT_BERLIN"))

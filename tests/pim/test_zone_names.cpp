@@ -1,6 +1,13 @@
 // Times that depend on a zone's name: a TZID without a VTIMEZONE (the
 // built-in table of IANA and Windows names), a TZID written with text
 // escapes, and dates written as date-times under VALUE=DATE.
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/ics_time.h"
+#include "platform/pim/occurrences.h"
+#include "platform/pim/time_context.h"
+#include "platform/pim/zone_table.h"
+#include "tests/pim/store_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,13 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/pim/calendar_file.h"
-#include "platform/pim/ics_time.h"
-#include "platform/pim/occurrences.h"
-#include "platform/pim/time_context.h"
-#include "platform/pim/zone_table.h"
-#include "tests/pim/store_fixture.h"
 
 using namespace pim;
 using pimtest::StoreTest;
@@ -54,8 +54,9 @@ std::string vevent(const std::string& lines)
 // A zone of one fixed offset, as a file describes it.
 std::string fixedVtimezone(const std::string& tzidLine, const std::string& offset)
 {
-    return "BEGIN:VTIMEZONE\r\n" + tzidLine + "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:" + offset
-           + "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    return "BEGIN:VTIMEZONE\r\n" + tzidLine +
+           "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:" + offset + "\r\nTZOFFSETTO:" + offset +
+           "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
 }
 
 struct OffsetCase {
@@ -70,36 +71,36 @@ const OffsetCase builtInOffsets[] = {
     {"America/New_York", makeWall(2017, 3, 12, 7), -4 * hour},          // 02:00 EST becomes 03:00 EDT
     {"America/New_York", makeWall(2017, 11, 5, 5, 59, 59), -4 * hour},
     {"America/New_York", makeWall(2017, 11, 5, 6), -5 * hour},
-    {"America/New_York", makeWall(2006, 4, 1, 12), -5 * hour},      // before 2007 summer time began in April
-    {"America/New_York", makeWall(2006, 10, 30, 12), -5 * hour},    // ... and ended in October
-    {"America/New_York", makeWall(1974, 2, 1), -4 * hour},          // the winter of 1974: summer time all year
-    {"America/New_York", makeWall(2100, 7, 1), -4 * hour},          // far after the last change: the rule
+    {"America/New_York", makeWall(2006, 4, 1, 12), -5 * hour},    // before 2007 summer time began in April
+    {"America/New_York", makeWall(2006, 10, 30, 12), -5 * hour},  // ... and ended in October
+    {"America/New_York", makeWall(1974, 2, 1), -4 * hour},        // the winter of 1974: summer time all year
+    {"America/New_York", makeWall(2100, 7, 1), -4 * hour},        // far after the last change: the rule
     {"America/New_York", makeWall(2100, 12, 1), -5 * hour},
-    {"America/New_York", makeWall(1960, 7, 1), -5 * hour},          // before 1970: the offset of 1970
-    {"US/Eastern", makeWall(2017, 7, 1), -4 * hour},                // a link
+    {"America/New_York", makeWall(1960, 7, 1), -5 * hour},  // before 1970: the offset of 1970
+    {"US/Eastern", makeWall(2017, 7, 1), -4 * hour},        // a link
     {"US/Pacific", makeWall(2017, 7, 1), -7 * hour},
     {"US/Pacific", makeWall(2017, 1, 1), -8 * hour},
-    {"america/new_york", makeWall(2017, 1, 1), -5 * hour},          // names are found in any case
+    {"america/new_york", makeWall(2017, 1, 1), -5 * hour},  // names are found in any case
     {"Europe/Vienna", makeWall(2017, 3, 26, 0, 59, 59), hour},
     {"Europe/Vienna", makeWall(2017, 3, 26, 1), 2 * hour},
     {"Europe/Vienna", makeWall(2017, 10, 29, 1), hour},
     {"Asia/Tokyo", makeWall(2017, 7, 1), 9 * hour},
     {"Asia/Kolkata", makeWall(2017, 7, 1), 5 * hour + 1800},
     {"Asia/Kathmandu", makeWall(2017, 7, 1), 5 * hour + 2700},
-    {"Australia/Sydney", makeWall(2017, 1, 15), 11 * hour},         // summer in the south
+    {"Australia/Sydney", makeWall(2017, 1, 15), 11 * hour},  // summer in the south
     {"Australia/Sydney", makeWall(2017, 7, 15), 10 * hour},
-    {"Australia/Lord_Howe", makeWall(2017, 1, 15), 11 * hour},      // half an hour of summer time
+    {"Australia/Lord_Howe", makeWall(2017, 1, 15), 11 * hour},  // half an hour of summer time
     {"Australia/Lord_Howe", makeWall(2017, 7, 15), 10 * hour + 1800},
-    {"Europe/Dublin", makeWall(2017, 1, 15), 0},                    // "winter time" as the negative saving
+    {"Europe/Dublin", makeWall(2017, 1, 15), 0},  // "winter time" as the negative saving
     {"Europe/Dublin", makeWall(2017, 7, 15), hour},
-    {"America/Sao_Paulo", makeWall(2018, 1, 15), -2 * hour},        // Brazil kept summer time until 2019
+    {"America/Sao_Paulo", makeWall(2018, 1, 15), -2 * hour},  // Brazil kept summer time until 2019
     {"America/Sao_Paulo", makeWall(2020, 1, 15), -3 * hour},
     {"Etc/UTC", makeWall(2017, 7, 1), 0},
     {"UTC", makeWall(2017, 7, 1), 0},
-    {"Etc/GMT+5", makeWall(2017, 7, 1), -5 * hour},                 // POSIX sign: west of Greenwich
+    {"Etc/GMT+5", makeWall(2017, 7, 1), -5 * hour},  // POSIX sign: west of Greenwich
     // Windows names, as Outlook writes them.
     {"Tokyo Standard Time", makeWall(2017, 7, 1), 9 * hour},
-    {"Eastern Standard Time", makeWall(2017, 7, 1), -4 * hour},     // the zone, not its winter offset
+    {"Eastern Standard Time", makeWall(2017, 7, 1), -4 * hour},  // the zone, not its winter offset
     {"Eastern Standard Time", makeWall(2017, 1, 1), -5 * hour},
     {"W. Europe Standard Time", makeWall(2017, 7, 1), 2 * hour},
     {"SE Asia Standard Time", makeWall(2017, 7, 1), 7 * hour},
@@ -122,8 +123,8 @@ TEST(ZoneNames, BuiltInZonesGiveTheirOffsets)
 
 TEST(ZoneNames, NamesTheTableLacks)
 {
-    for (const char* name : {"", "Nowhere/Special", "Tokyo Standard Tim", "Tokyo Standard Time ", "America/",
-                             "/", "(UTC+09:00) Osaka, Sapporo, Tokyo", "zzzz", "\xE6\x9D\xB1\xE4\xBA\xAC"})
+    for (const char* name : {"", "Nowhere/Special", "Tokyo Standard Tim", "Tokyo Standard Time ", "America/", "/",
+                             "(UTC+09:00) Osaka, Sapporo, Tokyo", "zzzz", "\xE6\x9D\xB1\xE4\xBA\xAC"})
         EXPECT_FALSE(builtInZone(name)) << name;
 }
 
@@ -252,67 +253,92 @@ const std::string hanoi = fixedVtimezone("TZID:Bangkok\\, Hanoi", "+0700");
 const ReadCase readCases[] = {
     // 1. A TZID without a VTIMEZONE: the built-in zone of that name.
     {"an IANA name", vevent("DTSTART;TZID=America/New_York:20170221T134900\r\n"), {"20170222T034900-20170222T034900"}},
-    {"with an end in the zone", vevent("DTSTART;TZID=America/New_York:20170221T134900\r\n"
-                                       "DTEND;TZID=America/New_York:20170221T144900\r\n"),
+    {"with an end in the zone",
+     vevent("DTSTART;TZID=America/New_York:20170221T134900\r\n"
+            "DTEND;TZID=America/New_York:20170221T144900\r\n"),
      {"20170222T034900-20170222T044900"}},
-    {"in summer time", vevent("DTSTART;TZID=America/New_York:20170701T090000\r\n"), {"20170701T220000-20170701T220000"}},
-    {"a link", vevent("DTSTART;TZID=US/Pacific:20170701T090000\r\nDURATION:PT1H\r\n"), {"20170702T010000-20170702T020000"}},
-    {"Vienna", vevent("DTSTART;TZID=Europe/Vienna:20170701T090000\r\n"), {"20170701T160000-20170701T160000"}},
-    {"Outlook's Tokyo", vevent("DTSTART;TZID=Tokyo Standard Time:20170221T134900\r\n"), {"20170221T134900-20170221T134900"}},
-    {"Outlook's Eastern", vevent("DTSTART;TZID=Eastern Standard Time:20170701T090000\r\n"),
+    {"in summer time",
+     vevent("DTSTART;TZID=America/New_York:20170701T090000\r\n"),
      {"20170701T220000-20170701T220000"}},
-    {"a quoted name", vevent("DTSTART;TZID=\"America/New_York\":20170221T134900\r\n"), {"20170222T034900-20170222T034900"}},
-    {"a globally unique name", vevent("DTSTART;TZID=/mozilla.org/20050126_1/America/New_York:20170221T134900\r\n"),
-     {"20170222T034900-20170222T034900"}},
-    {"start and end in two names of one zone", vevent("DTSTART;TZID=US/Eastern:20170312T013000\r\n"
-                                                      "DTEND;TZID=America/New_York:20170312T033000\r\n"),
-     {"20170312T153000-20170312T163000"}},  // one hour: 02:00 to 03:00 does not exist
-    {"start and end in two zones", vevent("DTSTART;TZID=America/New_York:20170221T090000\r\n"
-                                          "DTEND;TZID=Europe/Vienna:20170221T160000\r\n"),
-     {"20170221T230000-20170222T000000"}},
-    {"a weekly series across the change", vevent("DTSTART;TZID=America/New_York:20170305T090000\r\n"
-                                                 "RRULE:FREQ=WEEKLY;COUNT=3\r\n"
-                                                 "EXDATE;TZID=America/New_York:20170319T090000\r\n"),
-     {"20170305T230000-20170305T230000", "20170312T220000-20170312T220000"}},
-    {"an override in the zone", vevent("DTSTART;TZID=America/New_York:20170305T090000\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n")
-                                    + "BEGIN:VEVENT\r\nUID:e\r\nRECURRENCE-ID;TZID=America/New_York:20170312T090000\r\n"
-                                      "DTSTART;TZID=America/New_York:20170312T100000\r\nEND:VEVENT\r\n",
-     {"20170305T230000-20170305T230000", "20170312T230000-20170312T230000"}},
-    {"a name found nowhere: local time", vevent("DTSTART;TZID=Nowhere/Special:20170221T134900\r\n"),
+    {"a link",
+     vevent("DTSTART;TZID=US/Pacific:20170701T090000\r\nDURATION:PT1H\r\n"),
+     {"20170702T010000-20170702T020000"}},
+    {"Vienna", vevent("DTSTART;TZID=Europe/Vienna:20170701T090000\r\n"), {"20170701T160000-20170701T160000"}},
+    {"Outlook's Tokyo",
+     vevent("DTSTART;TZID=Tokyo Standard Time:20170221T134900\r\n"),
      {"20170221T134900-20170221T134900"}},
-    {"UTC by a name the table lacks", vevent("DTSTART;TZID=Z:20170221T134900\r\n"), {"20170221T224900-20170221T224900"}},
-    {"the file's VTIMEZONE wins", newYorkFake + vevent("DTSTART;TZID=America/New_York:20170221T134900\r\n"),
+    {"Outlook's Eastern",
+     vevent("DTSTART;TZID=Eastern Standard Time:20170701T090000\r\n"),
+     {"20170701T220000-20170701T220000"}},
+    {"a quoted name",
+     vevent("DTSTART;TZID=\"America/New_York\":20170221T134900\r\n"),
+     {"20170222T034900-20170222T034900"}},
+    {"a globally unique name",
+     vevent("DTSTART;TZID=/mozilla.org/20050126_1/America/New_York:20170221T134900\r\n"),
+     {"20170222T034900-20170222T034900"}},
+    {"start and end in two names of one zone",
+     vevent("DTSTART;TZID=US/Eastern:20170312T013000\r\n"
+            "DTEND;TZID=America/New_York:20170312T033000\r\n"),
+     {"20170312T153000-20170312T163000"}},  // one hour: 02:00 to 03:00 does not exist
+    {"start and end in two zones",
+     vevent("DTSTART;TZID=America/New_York:20170221T090000\r\n"
+            "DTEND;TZID=Europe/Vienna:20170221T160000\r\n"),
+     {"20170221T230000-20170222T000000"}},
+    {"a weekly series across the change",
+     vevent("DTSTART;TZID=America/New_York:20170305T090000\r\n"
+            "RRULE:FREQ=WEEKLY;COUNT=3\r\n"
+            "EXDATE;TZID=America/New_York:20170319T090000\r\n"),
+     {"20170305T230000-20170305T230000", "20170312T220000-20170312T220000"}},
+    {"an override in the zone",
+     vevent("DTSTART;TZID=America/New_York:20170305T090000\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n") +
+         "BEGIN:VEVENT\r\nUID:e\r\nRECURRENCE-ID;TZID=America/New_York:20170312T090000\r\n"
+         "DTSTART;TZID=America/New_York:20170312T100000\r\nEND:VEVENT\r\n",
+     {"20170305T230000-20170305T230000", "20170312T230000-20170312T230000"}},
+    {"a name found nowhere: local time",
+     vevent("DTSTART;TZID=Nowhere/Special:20170221T134900\r\n"),
+     {"20170221T134900-20170221T134900"}},
+    {"UTC by a name the table lacks",
+     vevent("DTSTART;TZID=Z:20170221T134900\r\n"),
+     {"20170221T224900-20170221T224900"}},
+    {"the file's VTIMEZONE wins",
+     newYorkFake + vevent("DTSTART;TZID=America/New_York:20170221T134900\r\n"),
      {"20170222T014900-20170222T014900"}},
 
     // 2. A TZID written as text in the VTIMEZONE, as a parameter in the event.
-    {"Exchange's escaped TZID", bangkok + vevent("DTSTART;TZID=\"(UTC+07:00) Bangkok, Hanoi, Jakarta\":20170221T090000\r\n"
-                                                 "DTEND;TZID=\"(UTC+07:00) Bangkok, Hanoi, Jakarta\":20170221T100000\r\n"),
+    {"Exchange's escaped TZID",
+     bangkok + vevent("DTSTART;TZID=\"(UTC+07:00) Bangkok, Hanoi, Jakarta\":20170221T090000\r\n"
+                      "DTEND;TZID=\"(UTC+07:00) Bangkok, Hanoi, Jakarta\":20170221T100000\r\n"),
      {"20170221T110000-20170221T120000"}},
     // Unquoted, a parameter's commas split it; written as a text, its
     // escapes are undone.
-    {"the parameter unquoted", hanoi + vevent("DTSTART;TZID=Bangkok, Hanoi:20170221T090000\r\n"),
+    {"the parameter unquoted",
+     hanoi + vevent("DTSTART;TZID=Bangkok, Hanoi:20170221T090000\r\n"),
      {"20170221T110000-20170221T110000"}},
-    {"the parameter escaped too", hanoi + vevent("DTSTART;TZID=Bangkok\\, Hanoi:20170221T090000\r\n"),
+    {"the parameter escaped too",
+     hanoi + vevent("DTSTART;TZID=Bangkok\\, Hanoi:20170221T090000\r\n"),
      {"20170221T110000-20170221T110000"}},
-    {"a series with its exclusion", bangkok + vevent("DTSTART;TZID=\"(UTC+07:00) Bangkok, Hanoi, Jakarta\":20170221T090000\r\n"
-                                                     "RRULE:FREQ=DAILY;COUNT=3\r\n"
-                                                     "EXDATE;TZID=\"(UTC+07:00) Bangkok, Hanoi, Jakarta\":20170222T090000\r\n"),
+    {"a series with its exclusion",
+     bangkok + vevent("DTSTART;TZID=\"(UTC+07:00) Bangkok, Hanoi, Jakarta\":20170221T090000\r\n"
+                      "RRULE:FREQ=DAILY;COUNT=3\r\n"
+                      "EXDATE;TZID=\"(UTC+07:00) Bangkok, Hanoi, Jakarta\":20170222T090000\r\n"),
      {"20170221T110000-20170221T110000", "20170223T110000-20170223T110000"}},
-    {"semicolon and backslash", fixedVtimezone("TZID:My\\;Zone\\\\1", "+0100")
-                                    + vevent("DTSTART;TZID=\"My;Zone\\1\":20170221T090000\r\n"),
+    {"semicolon and backslash",
+     fixedVtimezone("TZID:My\\;Zone\\\\1", "+0100") + vevent("DTSTART;TZID=\"My;Zone\\1\":20170221T090000\r\n"),
      {"20170221T170000-20170221T170000"}},
 
     // 3. A date-time under VALUE=DATE: its date.
     {"DTSTART as a date-time", vevent("DTSTART;VALUE=DATE:20110804T120000\r\n"), {"20110804-20110805"}},
-    {"DTSTART and DTEND", vevent("DTSTART;VALUE=DATE:20110804T120000\r\nDTEND;VALUE=DATE:20110806T120000Z\r\n"),
+    {"DTSTART and DTEND",
+     vevent("DTSTART;VALUE=DATE:20110804T120000\r\nDTEND;VALUE=DATE:20110806T120000Z\r\n"),
      {"20110804-20110806"}},
     {"a series with EXDATE and RDATE",
      vevent("DTSTART;VALUE=DATE:20110804T120000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
             "EXDATE;VALUE=DATE:20110811T120000\r\nRDATE;VALUE=DATE:20110820T000000,20110821\r\n"),
      {"20110804-20110805", "20110818-20110819", "20110820-20110821", "20110821-20110822"}},
-    {"an override by RECURRENCE-ID", vevent("DTSTART;VALUE=DATE:20110804\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n")
-                                         + "BEGIN:VEVENT\r\nUID:e\r\nRECURRENCE-ID;VALUE=DATE:20110811T120000\r\n"
-                                           "DTSTART;VALUE=DATE:20110812\r\nEND:VEVENT\r\n",
+    {"an override by RECURRENCE-ID",
+     vevent("DTSTART;VALUE=DATE:20110804\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n") +
+         "BEGIN:VEVENT\r\nUID:e\r\nRECURRENCE-ID;VALUE=DATE:20110811T120000\r\n"
+         "DTSTART;VALUE=DATE:20110812\r\nEND:VEVENT\r\n",
      {"20110804-20110805", "20110812-20110813"}},
     {"a date-time that is no date-time stays hidden", vevent("DTSTART;VALUE=DATE:20110804T12\r\n"), {}},
     {"nor one with a bad time", vevent("DTSTART;VALUE=DATE:20110804T250000\r\n"), {}},

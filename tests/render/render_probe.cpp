@@ -1,8 +1,8 @@
 #include "tests/render/render_probe.h"
 
-#include <winternl.h>
-
 #include <gtest/gtest.h>
+
+#include <winternl.h>
 
 Pixels::Pixels(HBITMAP bitmap)
 {
@@ -98,7 +98,7 @@ static_assert(sizeof(GdiTableEntry) == 24);
 const int gdiTableSize = 0x10000;
 const size_t gdiTableOffsetInPeb = 0xF8;  // PEB.GdiSharedHandleTable, 64-bit
 
-} // namespace
+}  // namespace
 
 int gdiObjectCount()
 {

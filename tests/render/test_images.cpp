@@ -182,4 +182,4 @@ TEST(StretchImageStrip, StretchesEachImageOnItsOwn)
     }
 }
 
-} // namespace
+}  // namespace

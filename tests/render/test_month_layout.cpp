@@ -15,14 +15,14 @@ std::string text(const Box& box)
            std::to_string(box.bottom);
 }
 
-} // namespace
+}  // namespace
 
 TEST(MonthLayout, RegionsFollowTheCellSizes)
 {
     struct Case {
         int W, H, Hd, T;
-        const char* picture;   // in the main window
-        const char* panel;     // the rest in the picture
+        const char* picture;  // in the main window
+        const char* panel;    // the rest in the picture
         const char* hourScale;
         const char* dayBar;
         const char* cell10;
@@ -50,8 +50,8 @@ TEST(MonthLayout, RegionsFollowTheCellSizes)
         EXPECT_EQ(text(layout.headerCell(6)), c.header6) << c.W;
         EXPECT_EQ(layout.portraitListTop, c.listTop) << c.W;
         // The panel covers columns 2 to 6 of the sixth row exactly.
-        EXPECT_EQ(text(layout.panel), text({layout.dayCell(37).left, layout.dayCell(37).top,
-                                            layout.dayCell(41).right, layout.dayCell(41).bottom}));
+        EXPECT_EQ(text(layout.panel), text({layout.dayCell(37).left, layout.dayCell(37).top, layout.dayCell(41).right,
+                                            layout.dayCell(41).bottom}));
     }
     setDefaultSettings();
 }

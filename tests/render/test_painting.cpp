@@ -72,8 +72,8 @@ protected:
         buildMonth(date(2009, 9, 1));
     }
 
-    const DayEntry& add(int day, float P, float Q, bool fromBefore = false, bool toAfter = false,
-                        bool allDay = false, COLORREF colour = barColour)
+    const DayEntry& add(int day, float P, float Q, bool fromBefore = false, bool toAfter = false, bool allDay = false,
+                        COLORREF colour = barColour)
     {
         Appointment& record = monthAppointments.emplace_back();
         record.startHours = P;
@@ -197,9 +197,8 @@ TEST_F(Painting, MonthShowsDaysInTheirWeekdayAndHolidayColours)
     monthGrid.cells[cellOfDay(26)].isHoliday = 1;  // a Saturday made a holiday
     paintAt(21);
     Pixels month(monthImage);
-    const COLORREF columnColours[7] = {Settings.SundayFg, Settings.WeekDayFg, Settings.WeekDayFg,
-                                       Settings.WeekDayFg, Settings.WeekDayFg, Settings.WeekDayFg,
-                                       Settings.SatdayFg};
+    const COLORREF columnColours[7] = {Settings.SundayFg,  Settings.WeekDayFg, Settings.WeekDayFg, Settings.WeekDayFg,
+                                       Settings.WeekDayFg, Settings.WeekDayFg, Settings.SatdayFg};
     for (int c = 0; c < 7; ++c)
         EXPECT_GT(month.count(headerBox(c), columnColours[c]), 0) << "header " << c;
 
@@ -209,8 +208,8 @@ TEST_F(Painting, MonthShowsDaysInTheirWeekdayAndHolidayColours)
         COLORREF notColour;
     };
     const Day days[] = {
-        {6, Settings.SundayFg, Settings.WeekDayFg},  {7, Settings.WeekDayFg, Settings.SundayFg},
-        {5, Settings.SatdayFg, Settings.HolidayFg},  {21, Settings.HolidayFg, Settings.WeekDayFg},
+        {6, Settings.SundayFg, Settings.WeekDayFg},   {7, Settings.WeekDayFg, Settings.SundayFg},
+        {5, Settings.SatdayFg, Settings.HolidayFg},   {21, Settings.HolidayFg, Settings.WeekDayFg},
         {22, Settings.HolidayFg, Settings.WeekDayFg}, {23, Settings.HolidayFg, Settings.WeekDayFg},
         {24, Settings.WeekDayFg, Settings.HolidayFg}, {26, Settings.HolidayFg, Settings.SatdayFg},
     };
@@ -258,7 +257,8 @@ TEST_F(Painting, HourScaleHasTicksEveryHourAndLabelsEveryThird)
             EXPECT_EQ(month.at(scaleX(x), tickBottom), Settings.TimeBarBg) << h;
         }
         const bool labelled = h % 3 == 0 || h == 8 || h == 20;
-        const int labelPixels = month.count(box(scaleX(x - 5), labelTop, scaleX(x + 6), labelBottom), Settings.YMHeadFg);
+        const int labelPixels =
+            month.count(box(scaleX(x - 5), labelTop, scaleX(x + 6), labelBottom), Settings.YMHeadFg);
         EXPECT_EQ(labelPixels > 0, labelled) << h;
     }
 }
@@ -301,11 +301,11 @@ TEST_F(Painting, PanelIsARaisedFrame)
 
 TEST_F(Painting, CellTimeStripsPlaceBarsAlongTheHours)
 {
-    add(24, hours(9), hours(10));                    // 3 units from L + 1 to L + 3
-    add(25, hours(19), hours(22));                   // 3 units from L + 20 to R
-    add(28, 0, 0, false, false, true);               // all day: 1 unit across
-    add(29, hours(6), hours(7));                     // before S: zero width
-    add(30, 0, hours(12), true, false);              // ends at noon: 1 unit to L + 7
+    add(24, hours(9), hours(10));        // 3 units from L + 1 to L + 3
+    add(25, hours(19), hours(22));       // 3 units from L + 20 to R
+    add(28, 0, 0, false, false, true);   // all day: 1 unit across
+    add(29, hours(6), hours(7));         // before S: zero width
+    add(30, 0, hours(12), true, false);  // ends at noon: 1 unit to L + 7
     paintAt(21);
     Pixels month(monthImage);
     struct Case {
@@ -375,7 +375,8 @@ TEST_F(Painting, DayTimeBarShowsTheWorkedExamples)
         const int y1 = scaleY(base() + 27 - c.thickness);
         // Inside the band's outline; the ticks only reach two units down.
         const RECT inside = box(scaleX(9) + 1, std::max(y1, scaleY(base() + 19)), scaleX(201), bandBottom);
-        RECT bar = box(std::max(scaleX(c.left), static_cast<int>(inside.left)), static_cast<int>(inside.top), scaleX(c.right), bandBottom);
+        RECT bar = box(std::max(scaleX(c.left), static_cast<int>(inside.left)), static_cast<int>(inside.top),
+                       scaleX(c.right), bandBottom);
         const int barPixels = bar.right > bar.left ? (bar.right - bar.left) * (bar.bottom - bar.top) : 0;
         EXPECT_EQ(month.count(inside, barColour), barPixels);
         if (barPixels) {
@@ -412,8 +413,8 @@ TEST_F(Painting, DayInfoStaysInsideThePanelAndTheBand)
         Pixels before(monthImage);
         paintDayInfo();
         Pixels after(monthImage);
-        const RECT panel = box(scaleX(2 * W()) + 1, scaleY(Hd() + 5 * H()) + 1, scaleX(7 * W()) - 2,
-                               scaleY(base()) - 2);
+        const RECT panel =
+            box(scaleX(2 * W()) + 1, scaleY(Hd() + 5 * H()) + 1, scaleX(7 * W()) - 2, scaleY(base()) - 2);
         const RECT band = box(scaleX(4), scaleY(base() + 17), scaleX(7 * W() - 3), scaleY(base() + 27) + 1);
         EXPECT_EQ(after.differencesOutside(before, {panel, band}), 0) << S << "-" << E;
         EXPECT_GT(after.count(band, barColour), 0) << S << "-" << E;
@@ -562,4 +563,4 @@ TEST_F(Painting, RepaintingLeavesNoGdiObjectsBehind)
     EXPECT_EQ(gdiObjectCount(), before);
 }
 
-} // namespace
+}  // namespace

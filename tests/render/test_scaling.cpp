@@ -57,9 +57,9 @@ TEST(Scaling, ScreenShapes)
         bool longScreen;
     };
     const Case cases[] = {
-        {{240, 320}, 96, false, false},  {{320, 240}, 96, true, false},  {{240, 240}, 96, true, false},
-        {{240, 400}, 96, false, true},   {{400, 240}, 96, true, true},   {{480, 640}, 192, false, false},
-        {{640, 480}, 192, true, false},  {{480, 800}, 192, false, true}, {{240, 321}, 96, false, true},
+        {{240, 320}, 96, false, false}, {{320, 240}, 96, true, false},  {{240, 240}, 96, true, false},
+        {{240, 400}, 96, false, true},  {{400, 240}, 96, true, true},   {{480, 640}, 192, false, false},
+        {{640, 480}, 192, true, false}, {{480, 800}, 192, false, true}, {{240, 321}, 96, false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isLandscapeSize(c.screen), c.landscape) << c.screen.cx << " x " << c.screen.cy;
@@ -129,4 +129,4 @@ TEST(Scaling, LongFaceNamesAreCutToWhatAFontCanName)
     ReleaseDC(nullptr, screen);
 }
 
-} // namespace
+}  // namespace

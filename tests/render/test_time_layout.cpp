@@ -32,7 +32,7 @@ protected:
 TEST_F(TimeLayout, HourOffsetCutsHundredthsOfAnHour)
 {
     const std::pair<float, int> cases[] = {
-        {hours(8, 0), 0},  {hours(9, 0), 1},   {hours(9, 30), 2},  {hours(10, 0), 3},  {hours(10, 20), 4},
+        {hours(8, 0), 0},  {hours(9, 0), 1},   {hours(9, 30), 2},  {hours(10, 0), 3}, {hours(10, 20), 4},
         {hours(12, 0), 7}, {hours(19, 0), 20}, {hours(20, 0), 22}, {hours(6, 0), -3}, {hours(22, 0), 25},
     };
     for (const auto& [t, offset] : cases)
@@ -74,12 +74,47 @@ TEST_F(TimeLayout, BarsOfTheWorkedExamples)
         Ends band;
     };
     const Case cases[] = {
-        {"9-10", hours(9, 0), hours(10, 0), false, false, false, {5, 7, false, false, false}, {25, 41, false, false, false}},
-        {"7-9", hours(7, 0), hours(9, 0), false, false, false, {4, 5, false, false, false}, {9, 25, false, true, false}},
-        {"19-21", hours(19, 0), hours(21, 0), false, false, false, {24, 26, false, false, false}, {185, 201, false, false, true}},
-        {"19-22", hours(19, 0), hours(22, 0), false, false, false, {24, 26, false, false, false}, {185, 201, false, false, true}},
+        {"9-10",
+         hours(9, 0),
+         hours(10, 0),
+         false,
+         false,
+         false,
+         {5, 7, false, false, false},
+         {25, 41, false, false, false}},
+        {"7-9",
+         hours(7, 0),
+         hours(9, 0),
+         false,
+         false,
+         false,
+         {4, 5, false, false, false},
+         {9, 25, false, true, false}},
+        {"19-21",
+         hours(19, 0),
+         hours(21, 0),
+         false,
+         false,
+         false,
+         {24, 26, false, false, false},
+         {185, 201, false, false, true}},
+        {"19-22",
+         hours(19, 0),
+         hours(22, 0),
+         false,
+         false,
+         false,
+         {24, 26, false, false, false},
+         {185, 201, false, false, true}},
         {"6-7", hours(6, 0), hours(7, 0), false, false, false, {4, 4, false, false, false}, {9, 9, false, true, false}},
-        {"21-23", hours(21, 0), hours(23, 0), false, false, false, {26, 26, false, false, false}, {201, 201, false, false, true}},
+        {"21-23",
+         hours(21, 0),
+         hours(23, 0),
+         false,
+         false,
+         false,
+         {26, 26, false, false, false},
+         {201, 201, false, false, true}},
         {"till 12", 0, hours(12, 0), true, false, false, {4, 11, true, false, false}, {9, 73, true, false, false}},
         {"from 15", hours(15, 0), 0, false, true, false, {16, 26, true, false, false}, {121, 201, true, false, false}},
         {"all day", 0, 0, false, false, true, {4, 26, true, false, false}, {9, 201, true, false, false}},
@@ -88,11 +123,25 @@ TEST_F(TimeLayout, BarsOfTheWorkedExamples)
         {"till 7", 0, hours(7, 0), true, false, false, {4, 4, true, false, false}, {9, 9, true, true, false}},
         {"till 21", 0, hours(21, 0), true, false, false, {4, 26, true, false, false}, {9, 201, true, false, true}},
         // Exactly at S or E the bar meets the strip's end and gets no arrow.
-        {"8-20", hours(8, 0), hours(20, 0), false, false, false, {4, 26, false, false, false}, {9, 201, false, false, false}},
+        {"8-20",
+         hours(8, 0),
+         hours(20, 0),
+         false,
+         false,
+         false,
+         {4, 26, false, false, false},
+         {9, 201, false, false, false}},
         {"from 8", hours(8, 0), 0, false, true, false, {4, 26, true, false, false}, {9, 201, true, false, false}},
         {"till 20", 0, hours(20, 0), true, false, false, {4, 26, true, false, false}, {9, 201, true, false, false}},
         {"6-8", hours(6, 0), hours(8, 0), false, false, false, {4, 4, false, false, false}, {9, 9, false, true, false}},
-        {"20-21", hours(20, 0), hours(21, 0), false, false, false, {26, 26, false, false, false}, {201, 201, false, false, true}},
+        {"20-21",
+         hours(20, 0),
+         hours(21, 0),
+         false,
+         false,
+         false,
+         {26, 26, false, false, false},
+         {201, 201, false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,4 +182,4 @@ TEST_F(TimeLayout, EmptyOrReversedHourRangeKeepsBarsOnTheStrip)
     }
 }
 
-} // namespace
+}  // namespace

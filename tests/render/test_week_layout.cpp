@@ -17,7 +17,10 @@ TEST(WeekStripLayout, TheCellUnderAPixelIsTheOnePaintedThere)
         int columnWidth;
         int dpi;
     } cases[] = {
-        {17, 30, 96}, {17, 50, 192}, {3, 40, 144}, {40, 30, 120},
+        {17, 30, 96},
+        {17, 50, 192},
+        {3, 40, 144},
+        {40, 30, 120},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << ", columns " << c.columnWidth << ", " << c.dpi

@@ -68,7 +68,10 @@ TEST_F(WeekPainting, StripGivesTheCursorRowItsFullHeight)
     for (int r = 0; r <= 6; ++r)
         EXPECT_EQ(strip.rowTop(r), tops[r]) << "row " << r;
 
-    struct Image { HBITMAP bitmap; int w; };
+    struct Image {
+        HBITMAP bitmap;
+        int w;
+    };
     for (const Image& image : {Image{weekStripImage, Settings.MDayCellWidth}, Image{wideWeekStripImage, 40}}) {
         SCOPED_TRACE(image.w);
         const Pixels pixels(image.bitmap);
@@ -86,10 +89,10 @@ TEST_F(WeekPainting, StripGivesTheCursorRowItsFullHeight)
         }
         // Squeezed cells of the month at each row's middle; the days of
         // August and October stay in the base colour.
-        EXPECT_EQ(middle(0, 17), Settings.BaseBg);   // 30 August
-        EXPECT_NE(middle(2, 17), Settings.BaseBg);   // 1 September
-        EXPECT_NE(middle(3, 59), Settings.BaseBg);   // 30 September, row 4
-        EXPECT_EQ(middle(4, 59), Settings.BaseBg);   // 1 October
+        EXPECT_EQ(middle(0, 17), Settings.BaseBg);  // 30 August
+        EXPECT_NE(middle(2, 17), Settings.BaseBg);  // 1 September
+        EXPECT_NE(middle(3, 59), Settings.BaseBg);  // 30 September, row 4
+        EXPECT_EQ(middle(4, 59), Settings.BaseBg);  // 1 October
         EXPECT_EQ(pixels.countOther(RECT{0, scaleY(63), pixels.width(), scaleY(70)}, Settings.BaseBg), 0);
         // The cursor frame on the 15th alone.
         EXPECT_GT(pixels.count(column(2, 28, 49), Settings.Cursor), 0);
@@ -157,8 +160,8 @@ TEST_F(WeekPainting, ListBarsCoverTheirDaysAndHours)
         const char* name;
         SYSTEMTIME start, end;
         bool allDay;
-        int left, right;   // units, W = 30, S = 8, E = 20
-        bool times;        // start time drawn at 0
+        int left, right;  // units, W = 30, S = 8, E = 20
+        bool times;       // start time drawn at 0
     };
     const Case cases[] = {
         {"9:00-10:00 on Tuesday", at(9, 15, 9), at(9, 15, 10), false, 62, 65, true},
@@ -189,7 +192,8 @@ TEST_F(WeekPainting, ListBarsCoverTheirDaysAndHours)
         // inside the first column.
         const RECT firstColumn = {scaleX(2), 0, scaleX(28), pixels.height()};
         const int area = (firstColumn.right - firstColumn.left) * (firstColumn.bottom - firstColumn.top);
-        const int timeText = area - pixels.count(firstColumn, RGB(255, 255, 255)) - pixels.count(firstColumn, barColour);
+        const int timeText =
+            area - pixels.count(firstColumn, RGB(255, 255, 255)) - pixels.count(firstColumn, barColour);
         EXPECT_EQ(timeText > 0, c.times);
         EXPECT_GT(pixels.count(RECT{scaleX(80), 0, pixels.width(), pixels.height()}, textColour), 0) << "subject";
     }
@@ -232,4 +236,4 @@ TEST_F(WeekPainting, RepaintingLeavesNoGdiObjectsBehind)
     EXPECT_EQ(gdiObjectCount(), before);
 }
 
-} // namespace
+}  // namespace

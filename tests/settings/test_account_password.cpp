@@ -8,10 +8,11 @@
 #include "settings/account_password.h"
 #include "tests/support/scratch_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <windows.h>
+
 #include <wincrypt.h>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
@@ -183,4 +184,4 @@ TEST(AccountPassword, ProgramsMakingTheSecretAtOnceShareIt)
     }
 }
 
-} // namespace
+}  // namespace

@@ -46,7 +46,7 @@ protected:
 
 const COLORREF defaultColour = RGB(128, 0, 0);
 
-} // namespace
+}  // namespace
 
 TEST_F(CategoryColourTest, WrittenRecordsReadBack)
 {
@@ -73,16 +73,11 @@ TEST_F(CategoryColourTest, NamesShiftJisLacksReadBackAsThemselves)
         const wchar_t* name;
         const char* written;  // the record's name in the file, UTF-8 here
     } cases[] = {
-        {L"Café", "Caf&#xE9;"},
-        {L"A¥B", "A&#xA5;B"},
-        {L"仕事😀", "仕事&#x1F600;"},
-        {L"R&D", "R&D"},
-        {L"&#x41", "&#x41"},
-        {L"é&#x41é", "&#xE9;&#x41&#xE9;"},
-        {L"Cafe", "Cafe"},
-        {L"A\\B", "A\\B"},
-        {L"仕事", "仕事"},
-        {L"ＭＳ 個人～", "ＭＳ 個人～"},
+        {L"Café", "Caf&#xE9;"},      {L"A¥B", "A&#xA5;B"},
+        {L"仕事😀", "仕事&#x1F600;"}, {L"R&D", "R&D"},
+        {L"&#x41", "&#x41"},         {L"é&#x41é", "&#xE9;&#x41&#xE9;"},
+        {L"Cafe", "Cafe"},           {L"A\\B", "A\\B"},
+        {L"仕事", "仕事"},           {L"ＭＳ 個人～", "ＭＳ 個人～"},
     };
     makeEntries({});
     std::string file;

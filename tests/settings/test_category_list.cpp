@@ -37,7 +37,7 @@ protected:
 
 using Entries = std::vector<std::pair<std::uint32_t, std::wstring>>;
 
-} // namespace
+}  // namespace
 
 TEST_F(CategoryListTest, FirstRunCreatesTheDataFolderWithEverydayCategories)
 {
@@ -70,7 +70,11 @@ TEST_F(CategoryListTest, DatabaseContent)
         {"identifier only", "9\t\n", {}},
         {"99 characters kept whole", "1\t" + std::string(99, 'n') + "\n", {{1, std::wstring(99, L'n')}}},
         {"longer names cut at 99", "1\t" + std::string(150, 'n') + "\n", {{1, std::wstring(99, L'n')}}},
-        {"invalid UTF-8", "1\tA\xff" "B\n", {{1, L"A\xFFFD" L"B"}}},
+        {"invalid UTF-8",
+         "1\tA\xff"
+         "B\n",
+         {{1, L"A\xFFFD"
+              L"B"}}},
         {"too large identifier", "4294967296\tA\n", {{0, L"4294967296\tA"}}},
     };
     ASSERT_TRUE(mountPimFolder());
@@ -125,9 +129,13 @@ TEST_F(CategoryListTest, AddingCategories)
         std::vector<std::wstring> added;
         bool readOnly;
         bool ok;
-        const char* after;     // the database afterwards; nullptr: none
+        const char* after;  // the database afterwards; nullptr: none
     } cases[] = {
-        {"appended after what is there", "# mine\r\n12\tA\r\n3\tB", {L"B", L"旅行", L"家族", L"旅行", L"a\tb"}, false, true,
+        {"appended after what is there",
+         "# mine\r\n12\tA\r\n3\tB",
+         {L"B", L"旅行", L"家族", L"旅行", L"a\tb"},
+         false,
+         true,
          "# mine\r\n12\tA\r\n3\tB\n13\t旅行\n14\t家族\n"},
         {"made with the colour file's names", nullptr, {L"趣味", L"仕事"}, false, true, "1\t仕事\n2\t重要\n3\t趣味\n"},
         {"nothing new, nothing made", nullptr, {L"重要"}, false, true, nullptr},

@@ -46,7 +46,7 @@ bool shiftJisLike(std::wstring_view character)
     return c < 0x80 || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF9F);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ColourRecordsTest, ReadingRules)
 {
@@ -54,13 +54,13 @@ TEST_F(ColourRecordsTest, ReadingRules)
         const char* text;
         COLORREF work, home;  // colours of "仕事" and "個人" afterwards
     } cases[] = {
-        {"仕事,1,2,3;未知,4,5,6;", RGB(1, 2, 3), defaultColour},     // unknown name dropped
+        {"仕事,1,2,3;未知,4,5,6;", RGB(1, 2, 3), defaultColour},          // unknown name dropped
         {"仕事,1,2,3;\r\n仕事,7,8,9;\r\n", RGB(7, 8, 9), defaultColour},  // the later wins
-        {" 仕事,1,2,3;しごと,1,2,3;", defaultColour, defaultColour},   // blanks and spelling count
+        {" 仕事,1,2,3;しごと,1,2,3;", defaultColour, defaultColour},      // blanks and spelling count
         {"仕事,300,1000,256;", RGB(44, 100, 0), defaultColour},
-        {"仕事,1,2,3;個人,4,5,6;\r\n", RGB(1, 2, 3), RGB(4, 5, 6)},  // two on one line
+        {"仕事,1,2,3;個人,4,5,6;\r\n", RGB(1, 2, 3), RGB(4, 5, 6)},          // two on one line
         {"仕事,1,\r\n2,3;\r\n\r\n個人,4,5,6;", RGB(1, 2, 3), RGB(4, 5, 6)},  // split, no final line end
-        {"個人,4,5,6", defaultColour, defaultColour},                 // never completed
+        {"個人,4,5,6", defaultColour, defaultColour},                        // never completed
         {"仕事,,x,;", RGB(0, 0, 0), defaultColour},
         {"仕事,1,2,3,4,5;", RGB(1, 2, 3), defaultColour},
     };
@@ -115,7 +115,7 @@ TEST_F(ColourRecordsTest, RecordNamesReadBackExactly)
         {L"&#x41;", L"&#x26;#x41;"},
         {L"&&#xe9;", L"&&#x26;#xe9;"},
         {L"&#x41", L"&#x41"},
-        {L"&#xD800;", L"&#xD800;"},     // no character: no reference either
+        {L"&#xD800;", L"&#xD800;"},  // no character: no reference either
         {L"&#x110000;", L"&#x110000;"},
         {L"&#x0;", L"&#x0;"},
         {L"a\r\nb\t", L"a&#xD;&#xA;b&#x9;"},

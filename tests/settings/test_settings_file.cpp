@@ -9,6 +9,7 @@
 #include "tests/support/scratch_folder.h"
 
 #include <windows.h>
+
 #include <objbase.h>
 
 #include <gtest/gtest.h>
@@ -18,41 +19,40 @@
 
 namespace {
 
-const char defaultFile[] =
-    "<?xml version=\"1.0\" encoding=\"shift_jis\"?>\r\n"
-    "<mirovel>\r\n"
-    "  <color \r\n"
-    "    BaseBg =\"255,250,205\"\r\n"
-    "    DayBgTop =\"255,255,255\"\r\n"
-    "    DayBgBtm =\"163,197,58\"\r\n"
-    "    WeekBgTop =\"255,255,255\"\r\n"
-    "    WeekBgBtm =\"163,197,58\"\r\n"
-    "    TodayBgTop =\"255,255,255\"\r\n"
-    "    TodayBgBtm =\"255,99,71\"\r\n"
-    "    WeekDayFg =\"112,128,144\"\r\n"
-    "    SundayFg =\"255,0,0\"\r\n"
-    "    SatdayFg =\"0,0,255\"\r\n"
-    "    HolidayFg =\"255,0,0\"\r\n"
-    "    DayInfFg =\"255,255,255\"\r\n"
-    "    TimeBarBg =\"255,255,255\"\r\n"
-    "    Cursor =\"255,99,71\"\r\n"
-    "    YMHeadFg =\"0,0,0\"\r\n"
-    "    YoteiDefFg =\"128,0,0\" />\r\n"
-    "  <mode \r\n"
-    "    FirstDayWeek =\"0\"\r\n"
-    "    BarStartTime =\"8\"\r\n"
-    "    BarEndTime =\"20\"\r\n"
-    "    MDayCellWidth =\"30\"\r\n"
-    "    MDayCellHeight =\"21\"\r\n"
-    "    MHeadCellHeight =\"14\"\r\n"
-    "    TimeBarHeight =\"30\"\r\n"
-    "    FSHead =\"8\"\r\n"
-    "    FSMonDay =\"10\"\r\n"
-    "    FSDayInfL =\"11\"\r\n"
-    "    FSDayInfS =\"8\"\r\n"
-    "    FSYotei =\"9\"\r\n"
-    "    BaseFontName =\"Tahoma\" />\r\n"
-    "</mirovel>\r\n";
+const char defaultFile[] = "<?xml version=\"1.0\" encoding=\"shift_jis\"?>\r\n"
+                           "<mirovel>\r\n"
+                           "  <color \r\n"
+                           "    BaseBg =\"255,250,205\"\r\n"
+                           "    DayBgTop =\"255,255,255\"\r\n"
+                           "    DayBgBtm =\"163,197,58\"\r\n"
+                           "    WeekBgTop =\"255,255,255\"\r\n"
+                           "    WeekBgBtm =\"163,197,58\"\r\n"
+                           "    TodayBgTop =\"255,255,255\"\r\n"
+                           "    TodayBgBtm =\"255,99,71\"\r\n"
+                           "    WeekDayFg =\"112,128,144\"\r\n"
+                           "    SundayFg =\"255,0,0\"\r\n"
+                           "    SatdayFg =\"0,0,255\"\r\n"
+                           "    HolidayFg =\"255,0,0\"\r\n"
+                           "    DayInfFg =\"255,255,255\"\r\n"
+                           "    TimeBarBg =\"255,255,255\"\r\n"
+                           "    Cursor =\"255,99,71\"\r\n"
+                           "    YMHeadFg =\"0,0,0\"\r\n"
+                           "    YoteiDefFg =\"128,0,0\" />\r\n"
+                           "  <mode \r\n"
+                           "    FirstDayWeek =\"0\"\r\n"
+                           "    BarStartTime =\"8\"\r\n"
+                           "    BarEndTime =\"20\"\r\n"
+                           "    MDayCellWidth =\"30\"\r\n"
+                           "    MDayCellHeight =\"21\"\r\n"
+                           "    MHeadCellHeight =\"14\"\r\n"
+                           "    TimeBarHeight =\"30\"\r\n"
+                           "    FSHead =\"8\"\r\n"
+                           "    FSMonDay =\"10\"\r\n"
+                           "    FSDayInfL =\"11\"\r\n"
+                           "    FSDayInfS =\"8\"\r\n"
+                           "    FSYotei =\"9\"\r\n"
+                           "    BaseFontName =\"Tahoma\" />\r\n"
+                           "</mirovel>\r\n";
 
 SettingsRecord defaults()
 {
@@ -65,7 +65,8 @@ protected:
     void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
 
     // Loads a document written in UTF-8 here and stored as Shift_JIS.
-    void loadDocument(const std::string& body, const char* declaration = "<?xml version=\"1.0\" encoding=\"shift_jis\"?>\r\n")
+    void loadDocument(const std::string& body,
+                      const char* declaration = "<?xml version=\"1.0\" encoding=\"shift_jis\"?>\r\n")
     {
         folder.write(settingsFileName, declaration + encodeText(fromUtf8(body), codePageShiftJis));
         loadSettings();
@@ -74,7 +75,7 @@ protected:
     ScratchFolder folder;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SettingsFileTest, DefaultRecordIsWrittenByteForByteAndReadsBack)
 {
@@ -106,10 +107,7 @@ TEST_F(SettingsFileTest, EraYearsAreOneLineWrittenOnlyWhenOn)
         int eraYears;
     } cases[] = {
         {"FirstDayWeek=\"1\"", 0},  // a file from before the key
-        {"YMHeadEra=\"1\"", 1},
-        {"YMHeadEra=\"0\"", 0},
-        {"YMHeadEra=\"2\"", 0},
-        {"YMHeadEra=\"on\"", 0},
+        {"YMHeadEra=\"1\"", 1},    {"YMHeadEra=\"0\"", 0}, {"YMHeadEra=\"2\"", 0}, {"YMHeadEra=\"on\"", 0},
     };
     for (const Case& c : cases) {
         setDefaultSettings();
@@ -191,12 +189,9 @@ TEST_F(SettingsFileTest, RokuyoChoiceIsWrittenOnlyWhenOnAndReadBack)
         int shown;
     } cases[] = {
         {"<mode FSYotei=\"9\"/>", 0},  // a file from before the key
-        {"<mode Rokuyo=\"1\"/>", 1},
-        {"<mode Rokuyo=\" 1 \"/>", 1},
-        {"<mode Rokuyo=\"0\"/>", 0},
-        {"<mode Rokuyo=\"2\"/>", 0},
-        {"<mode Rokuyo=\"yes\"/>", 0},
-        {"<mode rokuyo=\"1\"/>", 0},  // keys keep their letter case
+        {"<mode Rokuyo=\"1\"/>", 1},   {"<mode Rokuyo=\" 1 \"/>", 1},
+        {"<mode Rokuyo=\"0\"/>", 0},   {"<mode Rokuyo=\"2\"/>", 0},
+        {"<mode Rokuyo=\"yes\"/>", 0}, {"<mode rokuyo=\"1\"/>", 0},  // keys keep their letter case
     };
     for (const Case& c : cases) {
         loadDocument(std::string("<mirovel>") + c.mode + "</mirovel>");
@@ -213,7 +208,8 @@ TEST_F(SettingsFileTest, SyncAccountIsAnElementOfItsOwnWrittenOnlyWithAnAccount)
     std::string withAccount = defaultFile;
     withAccount.insert(withAccount.find("</mirovel>"),
                        encodeText(fromUtf8("  <sync url =\"https://cal.example.org/dav/?a=1&amp;b=&quot;2&quot;\" "
-                                           "user =\"太郎&#x1F600;\" />\r\n"), codePageShiftJis));
+                                           "user =\"太郎&#x1F600;\" />\r\n"),
+                                  codePageShiftJis));
     EXPECT_EQ(folder.read(settingsFileName), withAccount);
     SettingsRecord saved = Settings;
     setDefaultSettings();
@@ -308,22 +304,37 @@ TEST_F(SettingsFileTest, ValuesThatWouldNotReadBackAreWrittenAsTheirDefaults)
         std::vector<std::string> lines;
     } cases[] = {
         {"out of range",
-         {{&SettingsRecord::FirstDayWeek, 7}, {&SettingsRecord::MDayCellWidth, 0}, {&SettingsRecord::FSYotei, 255},
-          {&SettingsRecord::BarEndTime, 24}, {&SettingsRecord::TimeBarHeight, 40}},
+         {{&SettingsRecord::FirstDayWeek, 7},
+          {&SettingsRecord::MDayCellWidth, 0},
+          {&SettingsRecord::FSYotei, 255},
+          {&SettingsRecord::BarEndTime, 24},
+          {&SettingsRecord::TimeBarHeight, 40}},
          L"Meiryo",
-         {"FirstDayWeek =\"0\"", "MDayCellWidth =\"30\"", "FSYotei =\"9\"", "BarStartTime =\"8\"",
-          "BarEndTime =\"20\"", "TimeBarHeight =\"40\"", "BaseFontName =\"Meiryo\""}},
-        {"bar start after its end", {{&SettingsRecord::BarStartTime, 21}}, L"Meiryo",
+         {"FirstDayWeek =\"0\"", "MDayCellWidth =\"30\"", "FSYotei =\"9\"", "BarStartTime =\"8\"", "BarEndTime =\"20\"",
+          "TimeBarHeight =\"40\"", "BaseFontName =\"Meiryo\""}},
+        {"bar start after its end",
+         {{&SettingsRecord::BarStartTime, 21}},
+         L"Meiryo",
          {"BarStartTime =\"8\"", "BarEndTime =\"20\""}},
-        {"bar start out of range", {{&SettingsRecord::BarStartTime, 30}, {&SettingsRecord::BarEndTime, 5}}, L"Meiryo",
+        {"bar start out of range",
+         {{&SettingsRecord::BarStartTime, 30}, {&SettingsRecord::BarEndTime, 5}},
+         L"Meiryo",
          {"BarStartTime =\"8\"", "BarEndTime =\"20\""}},
         {"empty face", {}, L"", {"BaseFontName =\"Tahoma\""}},
-        {"control character", {}, L"A\x01" L"B", {"BaseFontName =\"Tahoma\""}},
+        {"control character",
+         {},
+         L"A\x01"
+         L"B",
+         {"BaseFontName =\"Tahoma\""}},
         {"tab", {}, L"A\tB", {"BaseFontName =\"Tahoma\""}},
         {"line end", {}, L"A\r\nB", {"BaseFontName =\"Tahoma\""}},
         {"delete", {}, L"A\x7F", {"BaseFontName =\"Tahoma\""}},
         {"lone high surrogate", {}, L"A\xD800", {"BaseFontName =\"Tahoma\""}},
-        {"lone low surrogate", {}, L"\xDC00" L"B", {"BaseFontName =\"Tahoma\""}},
+        {"lone low surrogate",
+         {},
+         L"\xDC00"
+         L"B",
+         {"BaseFontName =\"Tahoma\""}},
         {"U+FFFE", {}, L"A\xFFFE", {"BaseFontName =\"Tahoma\""}},
         {"U+FFFF", {}, L"A\xFFFF", {"BaseFontName =\"Tahoma\""}},
         {"too long", {}, L"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", {"BaseFontName =\"Tahoma\""}},
@@ -401,7 +412,8 @@ TEST_F(SettingsFileTest, OtherEncodingsAreRead)
         {"no declaration", body},
         {"ISO-2022-JP declared", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>"
                                  "<mirovel><mode BaseFontName=\"\x1b$B^b%4%7%C%/\x1b(B\"/></mirovel>"},
-        {"UTF-16 with BOM", [&] {
+        {"UTF-16 with BOM",
+         [&] {
              std::wstring wide = L"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + fromUtf8(body);
              return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
          }()},
@@ -419,9 +431,9 @@ TEST_F(SettingsFileTest, BrokenFilesGiveTheDefaults)
     ASSERT_TRUE(saveSettings());
     std::string whole = folder.read(settingsFileName);
     const std::string cases[] = {
-        whole.substr(0, whole.size() / 2),                      // truncated
-        "<mirovel><color BaseBg=\"1,2,3\"></mirovel>",          // not well formed
-        "<Mirovel><color BaseBg=\"1,2,3\"/></Mirovel>",         // wrong root
+        whole.substr(0, whole.size() / 2),               // truncated
+        "<mirovel><color BaseBg=\"1,2,3\"></mirovel>",   // not well formed
+        "<Mirovel><color BaseBg=\"1,2,3\"/></Mirovel>",  // wrong root
         "<?xml version=\"1.0\" encoding=\"klingon\"?><mirovel><color BaseBg=\"1,2,3\"/></mirovel>",
         std::string("\x00\xff\x13\x88garbage\x01", 12),
         "",

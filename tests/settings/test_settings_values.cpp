@@ -19,9 +19,9 @@ TEST(SettingsValues, ColourRules)
         {L"300,250,205", RGB(0, 250, 205)},  // 256 and above is 0
         {L"255,250", RGB(255, 250, 0)},
         {L" 1 , 2 , 3 ", RGB(1, 2, 3)},
-        {L"1,2,3,4", RGB(1, 2, 3)},          // a fourth component is ignored
-        {L"12345,0,0", RGB(0, 0, 0)},        // cut to "1234": too large
-        {L"-1,x,+7", RGB(255, 0, 7)},        // the lowest eight bits; no digits is 0
+        {L"1,2,3,4", RGB(1, 2, 3)},    // a fourth component is ignored
+        {L"12345,0,0", RGB(0, 0, 0)},  // cut to "1234": too large
+        {L"-1,x,+7", RGB(255, 0, 7)},  // the lowest eight bits; no digits is 0
         {L"", RGB(0, 0, 0)},
     };
     for (const Case& c : cases)
@@ -38,7 +38,7 @@ const NumberKey& numberKey(std::wstring_view name)
     throw std::invalid_argument("no such key");
 }
 
-} // namespace
+}  // namespace
 
 TEST(SettingsValues, NumberRules)
 {
@@ -104,7 +104,9 @@ TEST(SettingsValues, FaceNamesAFontCouldHave)
         {L"A\x7F", false},
         {std::wstring(L"A\0B", 3), false},
         {L"A\xD800", false},
-        {L"\xDC00" L"B", false},
+        {L"\xDC00"
+         L"B",
+         false},
         {L"\xDC00\xD800", false},  // a pair the wrong way round
         {L"A\xFFFE", false},
         {L"A\xFFFF", false},

@@ -3,14 +3,15 @@
 // a list filling the client area, tap-and-hold asked on every left press.
 
 #include "base/dpi.h"
+#include "base/handles.h"
 #include "platform/device_screen.h"
 #include "platform/shell/aygshell.h"
 #include "platform/shell/popup_frames.h"
 #include "platform/shell/shell_testing.h"
-#include "base/handles.h"
 #include "tests/support/dialog_driving.h"
 
 #include <windows.h>
+
 #include <windowsx.h>
 
 #include <gtest/gtest.h>
@@ -82,8 +83,8 @@ LRESULT CALLBACK listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
 {
     if (message == WM_LBUTTONDOWN) {
         DefSubclassProc(list, message, wParam, lParam);
-        stateOf(reinterpret_cast<HWND>(owner)).presses.push_back(
-            askGesture(list, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+        stateOf(reinterpret_cast<HWND>(owner))
+            .presses.push_back(askGesture(list, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
         return 0;
     }
     return DefSubclassProc(list, message, wParam, lParam);
@@ -101,8 +102,9 @@ void onCreate(HWND window)
     bar.nToolBarId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(state->menu));
     bar.hInstRes = GetModuleHandleW(nullptr);
     state->bar = SHCreateMenuBar(&bar) ? bar.hwndMB : nullptr;
-    state->list = CreateWindowExW(0, L"Listbox", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                                  0, 0, 10, 10, window, reinterpret_cast<HMENU>(listId), nullptr, nullptr);
+    state->list = CreateWindowExW(0, L"Listbox", L"",
+                                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
+                                  0, 10, 10, window, reinterpret_cast<HMENU>(listId), nullptr, nullptr);
     for (const wchar_t* row : {L"09:00 会議", L"12:00 昼食", L""})
         SendMessageW(state->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
     SetWindowSubclass(state->list, listProc, 1, reinterpret_cast<DWORD_PTR>(window));
@@ -112,13 +114,10 @@ LRESULT CALLBACK testWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     switch (message) {
     case WM_CREATE: onCreate(window); return 0;
-    case WM_SIZE:
-        MoveWindow(stateOf(window).list, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        return 0;
+    case WM_SIZE: MoveWindow(stateOf(window).list, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE); return 0;
     case WM_COMMAND: stateOf(window).commands.push_back(LOWORD(wParam)); return 0;
     case WM_LBUTTONDOWN:
-        stateOf(window).presses.push_back(
-            askGesture(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+        stateOf(window).presses.push_back(askGesture(window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
         return 0;
     case WM_LBUTTONUP: ++stateOf(window).buttonUps; return 0;
     case WM_NCDESTROY:
@@ -139,9 +138,18 @@ int screenDpi(int index)
     ReleaseDC(nullptr, screen);
     return dpi;
 }
-int scaled(int units, int index) { return scaleForDpi(units, screenDpi(index)); }
-int scaledX(int units) { return scaled(units, LOGPIXELSX); }
-int scaledY(int units) { return scaled(units, LOGPIXELSY); }
+int scaled(int units, int index)
+{
+    return scaleForDpi(units, screenDpi(index));
+}
+int scaledX(int units)
+{
+    return scaled(units, LOGPIXELSX);
+}
+int scaledY(int units)
+{
+    return scaled(units, LOGPIXELSY);
+}
 
 RECT windowRect(HWND window)
 {
@@ -270,9 +278,9 @@ protected:
     // Created and shortened exactly as start-up does it for the main window.
     HWND openWindow()
     {
-        HWND window = CreateWindowExW(0, testClass, L"Mirovele", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                      nullptr);
+        HWND window =
+            CreateWindowExW(0, testClass, L"Mirovele", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         windows.push_back(window);
         if (HWND bar = stateOf(window).bar) {
             RECT frame = windowRect(window);
@@ -289,7 +297,8 @@ protected:
     void expectDocked(HWND window)
     {
         RECT client = clientOnScreen(window);
-        expectRect(windowRect(stateOf(window).bar), {client.left, client.bottom, client.right, client.bottom + scaledY(26)});
+        expectRect(windowRect(stateOf(window).bar),
+                   {client.left, client.bottom, client.right, client.bottom + scaledY(26)});
         EXPECT_TRUE(IsWindowVisible(stateOf(window).bar));
         EXPECT_EQ(windowRect(stateOf(window).list).bottom, client.bottom);
         expectRect(deviceScreenRect(), {client.left, client.top, client.right, client.bottom + scaledY(26)});
@@ -326,8 +335,7 @@ TEST_F(ShellTest, BarFollowsResizeMoveHideAndShow)
     // Landscape: a device screen of 320 x 240 units.
     RECT frame = windowRect(window);
     SIZE screen = deviceScreenSize();
-    SetWindowPos(window, nullptr, frame.left + 7, frame.top + 5,
-                 frame.right - frame.left + scaledX(320) - screen.cx,
+    SetWindowPos(window, nullptr, frame.left + 7, frame.top + 5, frame.right - frame.left + scaledX(320) - screen.cx,
                  frame.bottom - frame.top + scaledY(240) - screen.cy, SWP_NOZORDER);
     pump();
     expectDocked(window);
@@ -586,8 +594,8 @@ TEST_F(ShellTest, ContextKeyPressesTheSelectedRow)
 TEST_F(ShellTest, FullScreenDialogCoversTheDeviceScreen)
 {
     HWND window = openWindow();
-    HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", L"ダイアログ", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                  5, 5, 100, 100, window, nullptr, nullptr, nullptr);
+    HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", L"ダイアログ", WS_POPUP | WS_CAPTION | WS_SYSMENU, 5,
+                                  5, 100, 100, window, nullptr, nullptr, nullptr);
     ASSERT_NE(dialog, nullptr);
     SHINITDLGINFO info = {SHIDIM_FLAGS, dialog, 0x2D};
     EXPECT_TRUE(SHInitDialog(&info));
@@ -680,7 +688,8 @@ TEST_F(ShellTest, MessageBoxesFitTheDeviceScreen)
     HWND window = openWindow();
     const wchar_t* const texts[] = {
         L"同期先が設定されていません。「設定」の「同期」ページで URL、ユーザー名、パスワードを設定してください。",
-        L"サーバーで 600 件の予定が削除されています。確認がないため、何も削除せずに同期をやめました。もう一度同期してください。",
+        L"サーバーで 600 "
+        L"件の予定が削除されています。確認がないため、何も削除せずに同期をやめました。もう一度同期してください。",
         L"元に戻せませんでした。",
     };
     for (bool landscape : {false, true}) {
@@ -776,7 +785,7 @@ TEST(PopupFrames, PopupsAreMovedInsideTheScreen)
     struct Case {
         const char* name;
         RECT frame;
-        bool subMenu;       // opened beside parentMenu
+        bool subMenu;  // opened beside parentMenu
         RECT placed;
     };
     const Case cases[] = {
@@ -796,4 +805,4 @@ TEST(PopupFrames, PopupsAreMovedInsideTheScreen)
     expectRect(centredOn({0, 0, 300, 100}, screen), {0, 110, 300, 210});
 }
 
-} // namespace
+}  // namespace

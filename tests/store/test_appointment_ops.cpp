@@ -3,11 +3,10 @@
 // numbers, and the start of a new appointment. Every change must be in the
 // file at once, so results are read back from a store opened again.
 
-#include "tests/store/store_fixture.h"
-
 #include "base/utf8.h"
 #include "res/resource.h"
 #include "store/appointment_ops.h"
+#include "tests/store/store_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,8 +73,8 @@ protected:
             if (a.subject != subject)
                 continue;
             char line[40];
-            std::snprintf(line, sizeof line, "%s%02d %02d:%02d-%02d %02d:%02d%s", text.empty() ? "" : ", ", a.start.wDay,
-                          a.start.wHour, a.start.wMinute, a.end.wDay, a.end.wHour, a.end.wMinute,
+            std::snprintf(line, sizeof line, "%s%02d %02d:%02d-%02d %02d:%02d%s", text.empty() ? "" : ", ",
+                          a.start.wDay, a.start.wHour, a.start.wMinute, a.end.wDay, a.end.wHour, a.end.wMinute,
                           a.recurring ? "*" : "");
             text += line;
         }
@@ -93,7 +92,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AppointmentOpsTest, PastingCopiesOrMovesKeepingTimeOfDayAndLength)
 {
@@ -104,9 +103,9 @@ TEST_F(AppointmentOpsTest, PastingCopiesOrMovesKeepingTimeOfDayAndLength)
         int from;
         bool cut;
         int to;
-        const char* after;      // after pasting twice on `to`
+        const char* after;  // after pasting twice on `to`
         int clipboardState;
-        size_t items;           // store items of the subject afterwards
+        size_t items;  // store items of the subject afterwards
     } cases[] = {
         {"copy of a single appointment", single, L"single", 3, false, 17,
          "03 10:00-03 11:00, 17 10:00-17 11:00, 17 10:00-17 11:00", 1, 3},
@@ -176,7 +175,7 @@ TEST_F(AppointmentOpsTest, ACutReplacedOnTheClipboardIsDeletedUnlessItIsTakenAga
         const wchar_t* second;  // what is taken next, and on which day
         int day;
         bool cut;
-        const char* single;     // what is left of the cut appointment
+        const char* single;  // what is left of the cut appointment
         const char* weekly;
         int clipboardState;
     } cases[] = {
@@ -344,9 +343,9 @@ TEST_F(AppointmentOpsTest, PastingGivesWhatWasTakenWhateverBecameOfTheOriginal)
         bool cut;
         const char* meanwhile;  // the events another program left, or deletedHere
         int to;
-        const char* after;      // the subject's records once pasted
-        const char* renamed;    // those of "renamed"
-        int notes;              // the calendar's "資料を持参"
+        const char* after;    // the subject's records once pasted
+        const char* renamed;  // those of "renamed"
+        int notes;            // the calendar's "資料を持参"
         int clipboardState;
     } cases[] = {
         {"copy, deleted here", detailed, L"detailed", 3, false, deletedHere, 17, "17 10:00-17 11:00", "", 1, 1},

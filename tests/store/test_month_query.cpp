@@ -1,12 +1,12 @@
 // Placing a month's appointments in its day cells: which cells, which flags,
 // which colour, in which order.
 
-#include "tests/store/store_fixture.h"
-
 #include "base/code_pages.h"
 #include "base/utf8.h"
-#include <algorithm>
 #include "settings/category_colours.h"
+#include "tests/store/store_fixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& os, const Placement& p)
 
 using MonthQueryTest = StoreFixture;
 
-} // namespace
+}  // namespace
 
 TEST_F(MonthQueryTest, PlacementInTheCellsOfApril2009)
 {
@@ -58,7 +58,8 @@ TEST_F(MonthQueryTest, PlacementInTheCellsOfApril2009)
         {"ending at April's first instant", "DTSTART:20090331T200000\r\nDTEND:20090401T000000\r\n", {}},
         {"all day ending on the 1st", "DTSTART;VALUE=DATE:20090331\r\nDTEND;VALUE=DATE:20090401\r\n", {}},
         {"all day on the 1st", "DTSTART;VALUE=DATE:20090401\r\nDTEND;VALUE=DATE:20090402\r\n", {{1, 0, 0}}},
-        {"all day over the month's end", "DTSTART;VALUE=DATE:20090429\r\nDTEND;VALUE=DATE:20090503\r\n",
+        {"all day over the month's end",
+         "DTSTART;VALUE=DATE:20090429\r\nDTEND;VALUE=DATE:20090503\r\n",
          {{29, 0, 1}, {30, 1, 1}}},
     };
     std::string events;
@@ -190,7 +191,7 @@ TEST_F(MonthQueryTest, ColourComesFromTheFirstCategory)
         COLORREF colour;
     } cases[] = {
         {"仕事,個人", RGB(0, 0, 255)}, {"個人,仕事", RGB(128, 0, 0)}, {" 仕事", RGB(128, 0, 0)},
-        {"business", RGB(128, 0, 0)},   {"Business", RGB(0, 255, 0)},  {"", RGB(128, 0, 0)},
+        {"business", RGB(128, 0, 0)},  {"Business", RGB(0, 255, 0)},  {"", RGB(128, 0, 0)},
     };
     std::string events;
     int n = 0;

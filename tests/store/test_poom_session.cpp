@@ -1,9 +1,8 @@
 // Opening the store: each step's failure and its message, and a file that
 // is no calendar, which must stay as it was.
 
-#include "tests/store/store_fixture.h"
-
 #include "res/resource.h"
+#include "tests/store/store_fixture.h"
 
 using PoomSessionTest = StoreFixture;
 

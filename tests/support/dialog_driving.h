@@ -53,16 +53,19 @@ inline HWND threadDialog(const wchar_t* title = nullptr)
         const wchar_t* title;
         HWND found;
     } search{title, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM param) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(param);
-        wchar_t name[16] = {}, text[64] = {};
-        GetClassNameW(window, name, 16);
-        GetWindowTextW(window, text, 64);
-        if (lstrcmpW(name, L"#32770") != 0 || (s.title && lstrcmpW(text, s.title) != 0))
-            return TRUE;
-        s.found = window;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&search));
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            wchar_t name[16] = {}, text[64] = {};
+            GetClassNameW(window, name, 16);
+            GetWindowTextW(window, text, 64);
+            if (lstrcmpW(name, L"#32770") != 0 || (s.title && lstrcmpW(text, s.title) != 0))
+                return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

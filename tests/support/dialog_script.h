@@ -78,9 +78,9 @@ inline void describeThread()
     whatWasShown.clear();
     EnumThreadWindows(GetCurrentThreadId(), describeDialog, 0);
     HWND focus = GetFocus();
-    whatWasShown += "; focus " + std::to_string(focus ? GetDlgCtrlID(focus) : 0) + ", active "
-                    + (GetActiveWindow() ? "ours" : "none") + ", foreground "
-                    + (GetForegroundWindow() == GetActiveWindow() ? "ours" : "another");
+    whatWasShown += "; focus " + std::to_string(focus ? GetDlgCtrlID(focus) : 0) + ", active " +
+                    (GetActiveWindow() ? "ours" : "none") + ", foreground " +
+                    (GetForegroundWindow() == GetActiveWindow() ? "ours" : "another");
 }
 
 inline void CALLBACK playScript(HWND, UINT, UINT_PTR, DWORD)
@@ -150,4 +150,4 @@ inline void postKey(HWND target, UINT key)
     PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
-} // namespace dialogscript
+}  // namespace dialogscript

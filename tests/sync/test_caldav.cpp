@@ -6,9 +6,9 @@
 #include "sync/caldav_client.h"
 #include "sync/sync_model.h"
 
-#include <gtest/gtest.h>
-
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +27,10 @@ std::wstring environment(const wchar_t* name)
     return length > 0 && length < 1024 ? std::wstring(buffer, length) : std::wstring();
 }
 
-std::wstring serverUrl() { return environment(L"MIROVEL_CALDAV_URL"); }
+std::wstring serverUrl()
+{
+    return environment(L"MIROVEL_CALDAV_URL");
+}
 
 dav::Credentials account(const wchar_t* userVariable = L"MIROVEL_CALDAV_USER")
 {
@@ -193,7 +196,8 @@ TEST_F(CalDav, ResourcesNamedFromAnyUidComeBackUnderTheirNames)
 TEST_F(CalDav, AnswersTooLargeAreCutOff)
 {
     std::string etag, description(200000, 'x');
-    ASSERT_TRUE(client.put(collection, href(L"big.ics"), event("big", "big\r\nDESCRIPTION:" + description), "", etag).ok());
+    ASSERT_TRUE(
+        client.put(collection, href(L"big.ics"), event("big", "big\r\nDESCRIPTION:" + description), "", etag).ok());
     dav::HttpOptions options;
     options.maxResponseBytes = 100000;
     dav::CalDavClient small(account(), options);
@@ -317,4 +321,4 @@ TEST(CalDavFailures, ACancelFromAnotherThreadEndsARequestTheServerHolds)
     }
 }
 
-} // namespace
+}  // namespace

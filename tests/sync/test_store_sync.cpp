@@ -5,9 +5,9 @@
 #include "platform/pim/store.h"
 #include "sync/store_sync.h"
 
-#include <gtest/gtest.h>
-
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -107,7 +107,8 @@ TEST_F(StoreSync, ASaveDuringASyncIsNeitherLostNorOverwritten)
     ASSERT_TRUE(client.listResources(collection, resources).ok());
     ASSERT_EQ(resources.size(), 1u);
     std::string etag;
-    ASSERT_TRUE(client.put(collection, resources[0].href, calendarOf(vevent("x", "サーバー")), resources[0].etag, etag).ok());
+    ASSERT_TRUE(
+        client.put(collection, resources[0].href, calendarOf(vevent("x", "サーバー")), resources[0].etag, etag).ok());
     // ... and the program saves its own change while the sync has fetched
     // the server's version and not yet put it in.
     bool saved = false;
@@ -131,7 +132,8 @@ TEST_F(StoreSync, ASaveDuringASyncIsNeitherLostNorOverwritten)
     // kept as a copy.
     outcome = sync(*store);
     ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(dav::syncCountsLine(outcome.counts), "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0");
+    EXPECT_EQ(dav::syncCountsLine(outcome.counts),
+              "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0");
     EXPECT_EQ(subjects(), "サーバー;手元 (競合);");
     EXPECT_EQ(onServer(), 2u);
 }
@@ -165,4 +167,4 @@ TEST_F(StoreSync, ACancelledSyncIsFinishedByTheNext)
     EXPECT_EQ(onServer(), 30u);
 }
 
-} // namespace
+}  // namespace

@@ -111,7 +111,8 @@ TEST(SyncModel, OneResourcePerSeriesWithTheZonesItUses)
     std::string respelled = calendar;
     respelled.replace(respelled.find("UID:single\r\n"), 12, "UID:single\r\nDTSTAMP:20261222T185319Z\r\n");
     respelled.replace(respelled.find("DTSTART;TZID=Asia/Tokyo:20090302"), 13, "DTSTART;tzid=");
-    respelled.replace(respelled.find("SUMMARY:週次\r\n"), std::string("SUMMARY:週次\r\n").size(), "SUMMARY:週\r\n 次\r\n");
+    respelled.replace(respelled.find("SUMMARY:週次\r\n"), std::string("SUMMARY:週次\r\n").size(),
+                      "SUMMARY:週\r\n 次\r\n");
     ASSERT_TRUE(dav::seriesResources(respelled, again));
     EXPECT_EQ(again[0].hash, resources[0].hash);
     EXPECT_EQ(again[1].hash, resources[1].hash);
@@ -147,9 +148,10 @@ TEST(SyncModel, UidsAreTheTextTheyNameWhateverTheirSpelling)
 {
     auto one = [](const std::string& uid) {
         std::vector<dav::SeriesResource> out;
-        EXPECT_TRUE(dav::seriesResources("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:" + uid +
-                                             "\r\nDTSTART:20090302T100000\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-                                         out));
+        EXPECT_TRUE(
+            dav::seriesResources("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:" + uid +
+                                     "\r\nDTSTART:20090302T100000\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                                 out));
         return out.empty() ? dav::SeriesResource() : out[0];
     };
     const dav::SeriesResource raw = one("a;b,c\\\\d"), escaped = one("a\\;b\\,c\\\\d");
@@ -194,10 +196,10 @@ TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
 
     const std::string broken[] = {
         "",
-        text.substr(0, text.size() - 1),                       // cut inside the last line
-        text.substr(text.find('\n') + 1),                      // no heading
-        "mirovel-sync\t2\ncollection\tx\ntoken\t\n",           // a later version
-        "mirovel-sync\t1\ntoken\t\n",                          // no collection
+        text.substr(0, text.size() - 1),                               // cut inside the last line
+        text.substr(text.find('\n') + 1),                              // no heading
+        "mirovel-sync\t2\ncollection\tx\ntoken\t\n",                   // a later version
+        "mirovel-sync\t1\ntoken\t\n",                                  // no collection
         text + "series\ta\t/a.ics\t\t\n" + "series\ta\t/b.ics\t\t\n",  // one UID twice
         text + "other\tline\n",
         text + "series\tbad%zz\t/a.ics\t\t\n",
@@ -218,8 +220,9 @@ TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
 
     // A restore that takes events out marks them to be fetched again; the
     // others, and those already marked, stay as they were.
-    const std::string before = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:日本\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
-                               "UID:pushed\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:a\\;b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const std::string before =
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:日本\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+        "UID:pushed\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:a\\;b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
     const std::string restored = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a;b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
     const std::vector<std::string> removed = dav::uidsRestoreRemoves(before, restored);
     EXPECT_EQ(removed, (std::vector<std::string>{"pushed", "日本"})) << "a;b is one UID however it is spelled";
@@ -235,4 +238,4 @@ TEST(SyncModel, StateFileReadsBackExactlyOrNotAtAll)
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+}  // namespace

@@ -104,9 +104,10 @@ TEST(SyncRules, ABulkDeletionIsMostOfASideAndMoreThanTen)
         int count, of;
         bool bulk;
     };
-    const Case cases[] = {{10, 10, false}, {11, 11, true}, {11, 22, false}, {12, 22, true}, {600, 600, true}, {0, 0, false}};
+    const Case cases[] = {{10, 10, false}, {11, 11, true},   {11, 22, false},
+                          {12, 22, true},  {600, 600, true}, {0, 0, false}};
     for (const Case& c : cases)
         EXPECT_EQ(dav::isBulkDeletion(c.count, c.of), c.bulk) << c.count << " of " << c.of;
 }
 
-} // namespace
+}  // namespace

@@ -120,4 +120,4 @@ TEST(Urls, HrefsStayOnTheServer)
     }
 }
 
-} // namespace
+}  // namespace

@@ -109,4 +109,4 @@ TEST(XmlReader, EscapesWhatItWrites)
     EXPECT_EQ(dav::xmlEscaped("a<b>&\"'c"), "a&lt;b&gt;&amp;&quot;&apos;c");
 }
 
-} // namespace
+}  // namespace

@@ -154,7 +154,7 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     // Each step from a day: a key (0: a tap on column `tap`) or a button.
     struct Step {
         const char* name;
-        int year, month, day;   // where the step starts
+        int year, month, day;  // where the step starts
         UINT key;
         UINT button;
         int tap;
@@ -234,7 +234,7 @@ TEST_F(WeekWindowTest, FollowsTheCursorAcrossTheMonthAndGoesBack)
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
 }
 
-} // namespace
+}  // namespace
 
 // A busy week and its neighbours: the list follows the cursor from week to
 // week (more rows, fewer, as many but others, none) and always shows the
@@ -274,7 +274,7 @@ TEST_F(WeekWindowTest, TheListFollowsTheWeekFromItsFirstRowWithNothingSelected)
 
     struct Step {
         const char* name;
-        UINT key;        // a key to the week window; 0: a jump to `day`
+        UINT key;  // a key to the week window; 0: a jump to `day`
         int day;
         const char* reached;
         std::vector<std::wstring> rows;
