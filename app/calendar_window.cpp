@@ -421,6 +421,8 @@ bool onCommand(CalendarWindow& calendar, UINT command)
         return true;
     }
     switch (command) {
+    case IDM_PREV_MONTH: showMove(calendar, oldCell, previousMonth(oldCell, MonthChangeMode::button)); return true;
+    case IDM_NEXT_MONTH: showMove(calendar, oldCell, nextMonth(oldCell, MonthChangeMode::button)); return true;
     case IDM_JUMP_TODAY:
         goToToday();
         showMove(calendar, oldCell, true);
@@ -433,6 +435,25 @@ bool onCommand(CalendarWindow& calendar, UINT command)
     case IDM_EXIT: SendMessageW(window, WM_CLOSE, 0, 0); return true;
     }
     return false;
+}
+
+// The wheel over the month (or the week's strip) turns the months, a notch
+// a month, towards the past when turned away from the person; elsewhere (the
+// list) it scrolls as it does. `screen` is where the pointer is.
+bool onMouseWheel(CalendarWindow& calendar, int delta, POINT screen)
+{
+    RECT area;
+    if (!calendar.picture || !GetWindowRect(calendar.picture, &area) || !PtInRect(&area, screen))
+        return false;
+    calendar.wheel += delta;
+    while (calendar.wheel >= WHEEL_DELTA || calendar.wheel <= -WHEEL_DELTA) {
+        const bool back = calendar.wheel > 0;
+        calendar.wheel += back ? -WHEEL_DELTA : WHEEL_DELTA;
+        const int oldCell = monthGrid.cursor;
+        showMove(calendar, oldCell, back ? previousMonth(oldCell, MonthChangeMode::button)
+                                         : nextMonth(oldCell, MonthChangeMode::button));
+    }
+    return true;
 }
 
 LRESULT dispatchCalendarMessage(CalendarWindow& calendar, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -472,7 +493,15 @@ LRESULT dispatchCalendarMessage(CalendarWindow& calendar, HWND window, UINT mess
             onListNotify(calendar, HIWORD(wParam));
             return 0;
         }
+        // A key (an accelerator) does what its menu item would, or nothing
+        // where the item is greyed.
+        if (HIWORD(wParam) == 1 && !commandOffered(calendar.menuBar, LOWORD(wParam)))
+            return 0;
         if (onCommand(calendar, LOWORD(wParam)))
+            return 0;
+        break;
+    case WM_MOUSEWHEEL:
+        if (onMouseWheel(calendar, GET_WHEEL_DELTA_WPARAM(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
             return 0;
         break;
     }
@@ -492,6 +521,18 @@ LRESULT dispatchListMessage(CalendarWindow& calendar, HWND list, UINT message, W
         case IDM_POP_DELETE: SendMessageW(calendar.window, WM_COMMAND, wParam, lParam); break;
         }
         return CallWindowProcW(calendar.listSavedProc, list, message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+        // The wheel goes to the control with the keys; over the month it is
+        // the month's.
+        if (onMouseWheel(calendar, GET_WHEEL_DELTA_WPARAM(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+            return 0;
+        break;
+    case WM_LBUTTONDBLCLK:
+        // A double tap on a row opens it, as → does.
+        CallWindowProcW(calendar.listSavedProc, list, message, wParam, lParam);
+        if (isAppointmentRow(list))
+            openCaretRow(calendar, static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+        return 0;
     case WM_LBUTTONDOWN: {
         CallWindowProcW(calendar.listSavedProc, list, message, wParam, lParam);
         if (!isAppointmentRow(list))

@@ -78,6 +78,7 @@ struct CalendarWindow {
     SHACTIVATEINFO activateInfo = {};
     WNDPROC listSavedProc = nullptr;
     HWND picture = nullptr;
+    int wheel = 0;  // the wheel's turn not yet made into months
 };
 
 // The window procedure of the calendar window `calendar`, for the procedure

@@ -68,6 +68,16 @@ void setPasteEnabled(HWND menuBar, bool enabled)
         enable(menu, IDM_PASTE, enabled);
 }
 
+bool commandOffered(HWND menuBar, UINT command)
+{
+    HMENU popup = menuPopup(menuBar);
+    if (!popup)
+        return true;
+    updateUndoCommands(popup);
+    const UINT state = GetMenuState(popup, command, MF_BYCOMMAND);
+    return state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
+}
+
 void updateUndoCommands(HMENU popup)
 {
     // Any pop-up may be opening: only one that has the entries is changed.

@@ -15,6 +15,10 @@ void setEditCommandsEnabled(HWND menuBar, bool enabled);
 void setPasteEnabled(HWND menuBar, bool enabled);
 // "元に戻す" and "やり直し" follow the store's changes: set as `popup` opens.
 void updateUndoCommands(HMENU popup);
+// Whether a key's command is offered in the soft-key menu as it stands now
+// (undo and redo brought up to date first): a key whose item is greyed does
+// nothing. A command the menu has no item for is always offered.
+bool commandOffered(HWND menuBar, UINT command);
 
 // The appointment a row of a view's list stands for, from the row's item
 // data (never 0: the empty last row holds none): the day list's rows hold

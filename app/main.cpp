@@ -120,6 +120,21 @@ void shutDown()
     closeDataSources();
 }
 
+// The shortcut keys' table, loaded with the first message; it stays for the
+// rest of the run, as a resource does.
+HACCEL shortcutKeys = nullptr;
+
+void handleProgramMessage(MSG& message)
+{
+    if (!shortcutKeys)
+        shortcutKeys = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_SHORTCUT_KEYS));
+    HWND window = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (shortcutKeys && window && TranslateAcceleratorW(window, shortcutKeys, &message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
 int runProgram(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -131,17 +146,9 @@ int runProgram(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure)
     }
     if (!started)
         return 0;
-    // Ctrl+Z and Ctrl+Y go to the window (the month or the week) whose
-    // control has the key; a dialog's own loop keeps them for its fields.
-    HACCEL keys = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_SHORTCUT_KEYS));
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0)) {
-        HWND window = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        if (keys && window && TranslateAcceleratorW(window, keys, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    while (GetMessageW(&message, nullptr, 0, 0))
+        handleProgramMessage(message);
     shutDown();
     CoUninitialize();
     return static_cast<int>(message.wParam);

@@ -16,6 +16,12 @@ int openStoresAndShowToday(HWND window);
 // window class for the month view's "週表示".
 bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedure = nullptr);
 
+// One message of the program's loop: a shortcut key (Ctrl+Z, PageDown, …)
+// becomes its window's command, the rest is dispatched. The month and the
+// week take the keys whichever of their controls has them; a dialog's own
+// loop keeps them for its fields.
+void handleProgramMessage(MSG& message);
+
 // Releases the data sources in their order.
 void shutDown();
 

@@ -61,6 +61,9 @@
 #define IDM_UNDO 32832  // 元に戻す (Ctrl+Z)
 #define IDM_REDO 32833  // やり直し (Ctrl+Y)
 #define IDM_SYNC 32834  // 同期
+// Keys with no menu item of their own
+#define IDM_PREV_MONTH 32835  // PageUp: the month before
+#define IDM_NEXT_MONTH 32836  // PageDown: the month after
 
 // Commands: the day pop-up
 #define IDM_POP_PASTE 32812

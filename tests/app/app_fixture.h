@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // Client pixels of the centre of a cell of the month picture.
 inline POINT centreOfCell(int cell)
@@ -69,6 +70,62 @@ inline void expectPasteToFollowTheClipboard(HWND window, HWND menuBar, HWND list
             EXPECT_EQ(greyedIn(menuBar, IDM_PASTE), !holding);
         }
     }
+}
+
+// The program's own loop for `ms` milliseconds: what the window system
+// delivers, the shortcut keys turned into their commands.
+inline void runProgramLoop(DWORD ms)
+{
+    const ULONGLONG until = GetTickCount64() + ms;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            handleProgramMessage(message);
+        if (GetTickCount64() >= until)
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// A key pressed on the keyboard (with Ctrl when asked): real input, which
+// the window system hands to the control with the keys, through the
+// program's loop.
+inline void pressRealKey(WORD key, bool control = false)
+{
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD vk, bool up) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        if (vk == VK_PRIOR || vk == VK_NEXT || vk == VK_HOME || vk == VK_DELETE || vk == VK_RIGHT)
+            input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        inputs.push_back(input);
+    };
+    if (control)
+        add(VK_CONTROL, false);
+    add(key, false);
+    add(key, true);
+    if (control)
+        add(VK_CONTROL, true);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    runProgramLoop(150);
+}
+
+// The mouse wheel turned `notches` towards the person (negative: away) with
+// the pointer over `window`'s centre.
+inline void turnRealWheel(HWND window, int notches)
+{
+    RECT area;
+    GetWindowRect(window, &area);
+    SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    runProgramLoop(50);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(-notches * WHEEL_DELTA);
+    SendInput(1, &input, sizeof input);
+    runProgramLoop(150);
 }
 
 inline SYSTEMTIME dateOf(int year, int month, int day)

@@ -15,6 +15,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -313,6 +314,92 @@ TEST_F(CommandsTest, APasteThatCannotBeSavedSaysWhy)
         EXPECT_EQ(daysOf(L"朝会"), std::vector<int>{18});
     }
     EXPECT_EQ(calendarFile(), before);
+}
+
+// The keys of desktop calendars, pressed on the keyboard (and the wheel
+// turned over the month): each does what its menu item does, and nothing
+// where the item is greyed, without a box.
+TEST_F(CommandsTest, TheShortcutKeysAndTheWheelDoWhatTheirItemsDo)
+{
+    startInMarch();
+    SetForegroundWindow(mainWindow);
+    SetFocus(mainWindow);
+    runProgramLoop(100);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* shown;
+    };
+    const Case moves[] = {
+        {"PageDown", [] { pressRealKey(VK_NEXT); }, "2009-04-18"},
+        {"PageUp", [] { pressRealKey(VK_PRIOR); }, "2009-03-18"},
+        {"Ctrl+PageDown", [] { pressRealKey(VK_NEXT, true); }, "2010-03-18"},
+        {"Ctrl+PageUp", [] { pressRealKey(VK_PRIOR, true); }, "2009-03-18"},
+        {"the wheel towards the person", [] { turnRealWheel(monthWindow.picture, 2); }, "2009-05-18"},
+        {"the wheel away", [] { turnRealWheel(monthWindow.picture, -1); }, "2009-04-18"},
+        {"Home", [] { pressRealKey(VK_HOME); }, "2009-03-18"},
+        {"T after a move", [] { pressRealKey(VK_NEXT), pressRealKey('T'); }, "2009-03-18"},
+    };
+    for (const Case& c : moves) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(shown(), c.shown);
+    }
+
+    // Nothing to take back or make again, nothing selected: the keys do
+    // nothing, and say nothing.
+    const std::string before = calendarFile();
+    NextDialog none([](HWND dialog) { pressButton(dialog, IDOK); });
+    for (const auto& [key, control] : std::vector<std::pair<WORD, bool>>{
+             {'Z', true}, {'Y', true}, {'C', true}, {'X', true}, {'V', true}, {VK_DELETE, false}})
+        pressRealKey(key, control);
+    EXPECT_FALSE(none.seen()) << "a key opened a box: " << toUtf8(none.text());
+    EXPECT_EQ(calendarFile(), before);
+
+    // A row: Ctrl+C, then Ctrl+V on another day, Delete on the copy, Ctrl+Z.
+    selectRow(18, 0);
+    SetFocus(dayList);
+    pressRealKey('C', true);
+    EXPECT_FALSE(greyed(IDM_PASTE));
+    goTo(2009, 3, 20);
+    SetFocus(mainWindow);
+    pressRealKey('V', true);
+    EXPECT_EQ(daysOf(L"朝会"), (std::vector<int>{18, 20}));
+    selectRow(20, 0);
+    SetFocus(dayList);
+    pressRealKey(VK_DELETE);
+    EXPECT_EQ(daysOf(L"朝会"), std::vector<int>{18});
+    pressRealKey('Z', true);
+    EXPECT_EQ(daysOf(L"朝会"), (std::vector<int>{18, 20}));
+
+    // Ctrl+N: the new appointment's editor, on the cursor day.
+    std::wstring editorTitle;
+    NextDialog editor([&](HWND dialog) {
+        wchar_t title[64] = {};
+        GetWindowTextW(dialog, title, 64);
+        editorTitle = title;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    goTo(2009, 3, 25);
+    SetFocus(mainWindow);
+    pressRealKey('N', true);
+    EXPECT_TRUE(editor.seen()) << "Ctrl+N opened no editor";
+}
+
+// A double tap on a day-list row opens the appointment, as → does.
+TEST_F(CommandsTest, ADoubleTapOnARowOpensIt)
+{
+    startInMarch();
+    selectRow(18, 0);
+    RECT row;
+    SendMessageW(dayList, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    std::wstring text;
+    NextDialog viewer([&](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
+    SendMessageW(dayList, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(dayList, WM_LBUTTONUP, 0, at);
+    pump();
+    EXPECT_TRUE(viewer.seen()) << "the double tap opened nothing";
 }
 
 TEST_F(CommandsTest, DeletingAnOccurrenceAsksWhatGoes)
@@ -627,12 +714,15 @@ TEST_F(CommandsTest, UndoAndRedoTakeBackEachCommandAndMakeItAgain)
 
     // Ctrl+Z and Ctrl+Y are the windows' keys for them.
     HACCEL keys = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_SHORTCUT_KEYS));
-    ACCEL table[4] = {};
-    ASSERT_EQ(CopyAcceleratorTableW(keys, table, 4), 2);
-    EXPECT_EQ(table[0].key, 'Z');
-    EXPECT_EQ(table[0].cmd, IDM_UNDO);
-    EXPECT_EQ(table[1].key, 'Y');
-    EXPECT_EQ(table[1].cmd, IDM_REDO);
-    for (const ACCEL& a : {table[0], table[1]})
-        EXPECT_EQ(a.fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT), FVIRTKEY | FCONTROL);
+    ACCEL table[32] = {};
+    const int count = CopyAcceleratorTableW(keys, table, 32);
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        if (table[i].cmd != IDM_UNDO && table[i].cmd != IDM_REDO)
+            continue;
+        ++found;
+        EXPECT_EQ(table[i].key, table[i].cmd == IDM_UNDO ? 'Z' : 'Y');
+        EXPECT_EQ(table[i].fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT), FVIRTKEY | FCONTROL);
+    }
+    EXPECT_EQ(found, 2);
 }

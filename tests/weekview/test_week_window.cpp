@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -350,6 +351,39 @@ TEST_F(WeekWindowTest, SettingsTakeEffectInTheWeekAtOnce)
 // clipboard, across the two views too: a copy made in the week is offered in
 // the month view when it is back, and in the week opened again. The edit
 // commands follow the focus into the week's list, by a tap on a row as well.
+// The keys and the wheel of desktop calendars work in the week as in the
+// month: pressed on the keyboard, turned over the week's strip.
+TEST_F(WeekWindowTest, TheShortcutKeysAndTheWheelWorkInTheWeek)
+{
+    startInMarch();
+    command(IDM_VIEW_SWITCH);
+    ASSERT_TRUE(weekWindow);
+    SetForegroundWindow(weekWindow);
+    SetFocus(weekWindow);
+    runProgramLoop(100);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* shown;
+    };
+    HWND strip = GetDlgItem(weekWindow, IDC_WEEK_PICTURE);
+    const Case moves[] = {
+        {"PageDown", [] { pressRealKey(VK_NEXT); }, "2009-04-18"},
+        {"Ctrl+PageUp", [] { pressRealKey(VK_PRIOR, true); }, "2008-04-18"},
+        {"Home", [] { pressRealKey(VK_HOME); }, "2009-03-18"},
+        {"the wheel towards the person", [&] { turnRealWheel(strip, 1); }, "2009-04-18"},
+        {"T", [] { pressRealKey('T'); }, "2009-03-18"},
+    };
+    for (const Case& c : moves) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(shown(), c.shown);
+    }
+    NextDialog none([](HWND dialog) { pressButton(dialog, IDOK); });
+    pressRealKey('Z', true);
+    EXPECT_FALSE(none.seen()) << "Ctrl+Z with nothing to take back opened a box";
+}
+
 TEST_F(WeekWindowTest, TheMenusFollowTheClipboardAndTheFocusAsInTheMonth)
 {
     startInMarch();
