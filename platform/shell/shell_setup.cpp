@@ -4,6 +4,7 @@
 // so that its soft keys work whatever the program did before.
 
 #include "platform/shell/aygshell.h"
+#include "platform/shell/activation.h"
 #include "platform/shell/input_filter.h"
 #include "platform/shell/list_font.h"
 #include "platform/shell/popup_placement.h"
@@ -19,6 +20,7 @@ bool startShell()
     started = filterThreadInput() && started;
     started = giveListsTheDeviceFont() && started;
     started = keepPopupsOnScreen() && started;
+    started = followFocus() && started;
     return started;
 }
 

@@ -386,6 +386,57 @@ TEST_F(CommandsTest, TheShortcutKeysAndTheWheelDoWhatTheirItemsDo)
     EXPECT_TRUE(editor.seen()) << "Ctrl+N opened no editor";
 }
 
+// After a dialog or a menu the keys are where they were before it opened:
+// an editor opened from the list, then a day tapped and another editor
+// opened from the day's menu, leaves the keys on the month, where → moves
+// the cursor (it does not open an editor), and the edit items greyed.
+TEST_F(CommandsTest, TheFocusComesBackWhereItWasAfterADialog)
+{
+    startInMarch();
+    SetForegroundWindow(mainWindow);
+    runProgramLoop(100);
+    auto cancelEditor = [] { return NextDialog([](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }); };
+    const struct {
+        const char* what;
+        UINT command;  // what opens the second editor or dialog
+    } ways[] = {{"the day's menu", IDM_POP_NEW}, {"メニュー", IDM_NEW}, {"ジャンプ", IDM_JUMP_DATE}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        answerNextGesture(0);
+        tap(centreOfCell(cellOfDay(19)));
+        key(VK_RETURN);
+        ASSERT_EQ(GetFocus(), dayList);
+        {
+            NextDialog editor = cancelEditor();
+            SendMessageW(dayList, WM_KEYDOWN, VK_RIGHT, 0);
+            runProgramLoop(100);
+            ASSERT_TRUE(editor.seen()) << "→ on the empty row opened no editor";
+        }
+        answerNextGesture(0);
+        tap(centreOfCell(cellOfDay(20)));
+        EXPECT_NE(GetFocus(), dayList);
+        {
+            NextDialog second = cancelEditor();
+            if (way.command == IDM_POP_NEW) {
+                closeNextMenu(IDM_POP_NEW);
+                answerNextGesture(GN_CONTEXTMENU);
+                tap(centreOfCell(cellOfDay(20)));
+            } else {
+                command(way.command);
+            }
+            runProgramLoop(100);
+            ASSERT_TRUE(second.seen());
+        }
+        runProgramLoop(100);
+        EXPECT_NE(GetFocus(), dayList) << "the keys went back into the day list";
+        EXPECT_TRUE(editItemsGreyed());
+        NextDialog none = cancelEditor();
+        pressRealKey(VK_RIGHT);
+        EXPECT_FALSE(none.seen()) << "→ opened a screen";
+        EXPECT_EQ(shown(), "2009-03-21");
+    }
+}
+
 // A double tap on a day-list row opens the appointment, as → does.
 TEST_F(CommandsTest, ADoubleTapOnARowOpensIt)
 {
