@@ -48,9 +48,7 @@ void drawTimes(HDC dc, const RECT& row, const DayEntry& entry)
 // characters, as the row's buffer holds.
 std::wstring rowText(const Appointment& a)
 {
-    std::wstring text = a.subject;
-    if (!a.location.empty())
-        text += L"（" + a.location + L"）";
+    std::wstring text = shownSubject(a);
     if (text.size() > 99)
         text.resize(99);
     return text;
@@ -151,8 +149,9 @@ void drawDayListItem(const DRAWITEMSTRUCT& item)
             y = row.top + (row.bottom - row.top) / 2;
             clip.top = y;
         }
-        ExtTextOutW(dc, clip.left, y, ETO_CLIPPED | ETO_OPAQUE, &clip, text.c_str(), static_cast<UINT>(text.size()),
-                    nullptr);
+        // A subject longer than the row ends in "…" at its edge.
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &clip,
+                  DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_TOP);
     }
     SetTextColor(dc, savedText);
     SetBkColor(dc, savedBack);

@@ -20,6 +20,19 @@ struct Appointment {
     float endHours = 0;
 };
 
+// The subject as the views show it: an appointment stored without one shows
+// "(件名なし)" (its stored subject stays empty), and the location follows in
+// full-width parentheses.
+inline std::wstring shownSubject(const Appointment& appointment)
+{
+    std::wstring text = appointment.subject.find_first_not_of(L" \u3000") == std::wstring::npos
+                            ? std::wstring(L"(件名なし)")
+                            : appointment.subject;
+    if (!appointment.location.empty())
+        text += L"（" + appointment.location + L"）";
+    return text;
+}
+
 // One appointment shown in one day cell; the record belongs to
 // monthAppointments and stays valid until the month is built again.
 struct DayEntry {

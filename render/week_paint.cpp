@@ -1,5 +1,6 @@
 #include "render/week_paint.h"
 
+#include "render/text_contrast.h"
 #include "base/handles.h"
 #include "calendar/lunisolar.h"
 #include "calendar/month_grid.h"
@@ -122,11 +123,36 @@ void paintStrip(HBITMAP image, int columnWidth)
     paintStripDays(target, source, strip);
 }
 
-void drawText(HDC dc, const RECT& row, int x, const std::wstring& text)
+// A text of the row from layout unit `x` on. The part of it over the bar
+// (`bar`, in the row's pixels; empty when there is none) takes black or
+// white, whichever reads on the bar's colour; the rest keeps the row's
+// colour. A subject too long for the row ends in "…".
+void drawText(HDC dc, const RECT& row, int x, const std::wstring& text, const RECT& bar, COLORREF barColour)
 {
     RECT clip = row;
     clip.left = row.left + scaleX(x);
-    ExtTextOutW(dc, clip.left, row.top, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    const COLORREF rowColour = GetTextColor(dc);
+    const UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_TOP;
+    RECT overBar;
+    if (!IntersectRect(&overBar, &clip, &bar)) {
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &clip, format);
+        return;
+    }
+    // The same line three times, each clipped to its piece: before the bar,
+    // over it, after it.
+    const RECT pieces[] = {{clip.left, clip.top, overBar.left, clip.bottom}, overBar,
+                           {overBar.right, clip.top, clip.right, clip.bottom}};
+    for (const RECT& piece : pieces) {
+        if (piece.right <= piece.left)
+            continue;
+        SetTextColor(dc, &piece == &pieces[1] ? readableTextOn(barColour) : rowColour);
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, piece.left, piece.top, piece.right, piece.bottom);
+        RECT box = clip;
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
+        RestoreDC(dc, saved);
+    }
+    SetTextColor(dc, rowColour);
 }
 
 std::wstring timeText(const SYSTEMTIME& t)
@@ -138,9 +164,7 @@ std::wstring timeText(const SYSTEMTIME& t)
 
 std::wstring subjectText(const Appointment& appointment)
 {
-    std::wstring text = appointment.subject;
-    if (!appointment.location.empty())
-        text += L"（" + appointment.location + L"）";
+    std::wstring text = shownSubject(appointment);
     if (text.size() > static_cast<size_t>(weekSubjectLength))
         text.resize(weekSubjectLength);
     return text;
@@ -165,20 +189,21 @@ void drawAppointment(HDC dc, const RECT& row, const Appointment& appointment, in
 {
     const int savedMode = SetBkMode(dc, TRANSPARENT);
     const WeekBar bar = placeWeekBar(appointment, b);
+    RECT box = {};
     if (bar.right > bar.left) {
         OwnedBrush brush(CreateSolidBrush(appointment.colour));
-        RECT box = {row.left + scaleX(bar.left), row.top, row.left + scaleX(bar.right), row.bottom};
+        box = {row.left + scaleX(bar.left), row.top, row.left + scaleX(bar.right), row.bottom};
         FillRect(dc, &box, brush);
     }
     if (!appointment.allDay && !(bar.beganBefore && bar.goesOn)) {
         if (!bar.beganBefore)
-            drawText(dc, row, weekStartTimeX, timeText(appointment.start));
+            drawText(dc, row, weekStartTimeX, timeText(appointment.start), box, appointment.colour);
         if (!bar.goesOn) {
-            drawText(dc, row, weekDashX, L"-");
-            drawText(dc, row, weekEndTimeX, timeText(appointment.end));
+            drawText(dc, row, weekDashX, L"-", box, appointment.colour);
+            drawText(dc, row, weekEndTimeX, timeText(appointment.end), box, appointment.colour);
         }
     }
-    drawText(dc, row, weekSubjectX, subjectText(appointment));
+    drawText(dc, row, weekSubjectX, subjectText(appointment), box, appointment.colour);
     SetBkMode(dc, savedMode);
 }
 

@@ -9,6 +9,7 @@
 #include "render/backgrounds.h"
 #include "render/scaling.h"
 #include "render/week_layout.h"
+#include "render/text_contrast.h"
 #include "render/week_paint.h"
 #include "settings/settings.h"
 #include "store/month_query.h"
@@ -162,18 +163,21 @@ TEST_F(WeekPainting, ListBarsCoverTheirDaysAndHours)
         bool allDay;
         int left, right;  // units, W = 30, S = 8, E = 20
         bool times;       // start time drawn at 0
+        bool endTime;     // end time drawn at 40
     };
     const Case cases[] = {
-        {"9:00-10:00 on Tuesday", at(9, 15, 9), at(9, 15, 10), false, 62, 65, true},
-        {"21:00-22:00, after E", at(9, 15, 21), at(9, 15, 22), false, 86, 90, true},
-        {"6:00-7:00, before S", at(9, 15, 6), at(9, 15, 7), false, 60, 64, true},
-        {"all day on Tuesday", at(9, 15), at(9, 16), true, 60, 90, false},
-        {"starting exactly at E", at(9, 15, 20), at(9, 15, 21), false, 86, 90, true},
-        {"ending exactly at S", at(9, 15, 7), at(9, 15, 8), false, 60, 64, true},
-        {"22:00 to midnight", at(9, 15, 22), at(9, 16), false, 86, 90, true},
-        {"from the 1st to Tuesday noon", at(9, 1, 10), at(9, 15, 12), false, 0, 70, false},
-        {"Wednesday to the 30th", at(9, 16, 14), at(9, 30, 9), false, 90 + 15, 210, true},
-        {"from August to October", at(8, 20, 9), at(10, 2, 9), false, 0, 210, false},
+        {"9:00-10:00 on Tuesday", at(9, 15, 9), at(9, 15, 10), false, 62, 65, true, true},
+        {"21:00-22:00, after E", at(9, 15, 21), at(9, 15, 22), false, 86, 90, true, true},
+        {"6:00-7:00, before S", at(9, 15, 6), at(9, 15, 7), false, 60, 64, true, true},
+        {"all day on Tuesday", at(9, 15), at(9, 16), true, 60, 90, false, false},
+        {"starting exactly at E", at(9, 15, 20), at(9, 15, 21), false, 86, 90, true, true},
+        {"ending exactly at S", at(9, 15, 7), at(9, 15, 8), false, 60, 64, true, true},
+        {"22:00 to midnight", at(9, 15, 22), at(9, 16), false, 86, 90, true, true},
+        {"from the 1st to Tuesday noon", at(9, 1, 10), at(9, 15, 12), false, 0, 70, false, true},
+        {"Wednesday to the 30th", at(9, 16, 14), at(9, 30, 9), false, 90 + 15, 210, true, false},
+        {"from August to October", at(8, 20, 9), at(10, 2, 9), false, 0, 210, false, false},
+        // Wholly in the week's last column: it ends there, with its end time.
+        {"9:00-10:00 on Saturday", at(9, 19, 9), at(9, 19, 10), false, 182, 185, true, true},
     };
     WeekRow row;
     for (const Case& c : cases) {
@@ -195,7 +199,20 @@ TEST_F(WeekPainting, ListBarsCoverTheirDaysAndHours)
         const int timeText =
             area - pixels.count(firstColumn, RGB(255, 255, 255)) - pixels.count(firstColumn, barColour);
         EXPECT_EQ(timeText > 0, c.times);
-        EXPECT_GT(pixels.count(RECT{scaleX(80), 0, pixels.width(), pixels.height()}, textColour), 0) << "subject";
+        // The end time: what is neither fill nor bar, and over the bar (which
+        // is all bar but for the text) what is not bar.
+        const RECT endColumn = {scaleX(40), 0, scaleX(58), pixels.height()};
+        const int endArea = (endColumn.right - endColumn.left) * (endColumn.bottom - endColumn.top);
+        int endText = endArea - pixels.count(endColumn, RGB(255, 255, 255)) - pixels.count(endColumn, barColour);
+        RECT endOverBar;
+        const RECT barBox = {scaleX(c.left), 0, scaleX(c.right), pixels.height()};
+        if (IntersectRect(&endOverBar, &endColumn, &barBox))
+            endText += pixels.count(endOverBar, RGB(255, 255, 255));
+        EXPECT_EQ(endText > 0, c.endTime) << "the end time";
+        // The subject: in the row's colour, or where it lies over the bar in
+        // the one that reads on the bar.
+        const RECT subject = {scaleX(80), 0, pixels.width(), pixels.height()};
+        EXPECT_GT(pixels.count(subject, textColour) + pixels.count(subject, readableTextOn(barColour)), 0) << "subject";
     }
 }
 
