@@ -4,6 +4,7 @@
 #include "calendar/month_grid.h"
 #include "render/month_layout.h"
 #include "render/scaling.h"
+#include "render/week_layout.h"
 #include "settings/settings.h"
 
 HBRUSH baseBrush = nullptr;
@@ -153,8 +154,9 @@ bool buildBackgrounds(HWND window)
 
     const Box picture = monthLayout().picture;
     makeBlankImage(windowDC, dc, monthImage, picture.width(), picture.height());
-    makeBlankImage(windowDC, dc, weekStripImage, 7 * W, 2 * (H + Hd));
-    makeBlankImage(windowDC, dc, wideWeekStripImage, 7 * (isLongScreen() ? 50 : 40), 2 * (H + Hd));
+    const int stripHeight = weekStripLayout(W).height();
+    makeBlankImage(windowDC, dc, weekStripImage, 7 * W, stripHeight);
+    makeBlankImage(windowDC, dc, wideWeekStripImage, 7 * (isLongScreen() ? 50 : 40), stripHeight);
     return true;
 }
 

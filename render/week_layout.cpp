@@ -70,7 +70,8 @@ int WeekStripLayout::dayCellAt(int x, int y, int dpiX, int dpiY) const
 WeekStripLayout weekStripLayout(int columnWidth)
 {
     const MonthLayout month = monthLayout();
-    return {columnWidth, month.cellHeight, month.headerHeight, cursorRowOfGrid()};
+    return {columnWidth, month.cellHeight, month.headerHeight, cursorRowOfGrid(),
+            Settings.ShowRokuyo ? rokuyoBandHeight : 0};
 }
 
 WeekBar placeWeekBar(const Appointment& appointment, int b)

@@ -6,7 +6,8 @@
 //
 // With W, H and Hd as in the month layout, the strip is 7w x 2(H + Hd) for a
 // column width w: the weekday header 0 .. Hd, then the six rows, the cursor's
-// H high and the others 7.
+// H high and the others 7. With the 六曜 shown, the cursor's row is taller by
+// a band that holds them in the list's type, under the day numbers.
 #pragma once
 
 #include "calendar/appointment.h"
@@ -20,14 +21,18 @@ int wideColumnWidth(bool longScreen);
 // portrait, the wide width in landscape.
 int weekColumnWidth(bool landscape, bool longScreen);
 
+// The band the 六曜 take under the cursor row's day numbers.
+const int rokuyoBandHeight = 7;
+
 struct WeekStripLayout {
-    int columnWidth;   // w
-    int cellHeight;    // H
-    int headerHeight;  // Hd
-    int cursorRow;     // the grid row that keeps its height
+    int columnWidth;     // w
+    int cellHeight;      // H
+    int headerHeight;    // Hd
+    int cursorRow;       // the grid row that keeps its height
+    int rokuyoBand = 0;  // rokuyoBandHeight while the 六曜 are shown, else 0
     int width() const { return 7 * columnWidth; }
-    int height() const { return 2 * (cellHeight + headerHeight); }
-    int rowHeight(int row) const { return row == cursorRow ? cellHeight : squeezedRowHeight; }
+    int height() const { return 2 * (cellHeight + headerHeight) + rokuyoBand; }
+    int rowHeight(int row) const { return row == cursorRow ? cellHeight + rokuyoBand : squeezedRowHeight; }
     int rowTop(int row) const;
     // The box of a grid cell in the strip (index = row x 7 + column).
     Box dayCell(int index) const;

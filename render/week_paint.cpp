@@ -1,12 +1,12 @@
 #include "render/week_paint.h"
 
-#include "render/text_contrast.h"
 #include "base/handles.h"
 #include "calendar/lunisolar.h"
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
 #include "render/month_paint.h"
 #include "render/scaling.h"
+#include "render/text_contrast.h"
 #include "render/week_layout.h"
 #include "settings/settings.h"
 
@@ -17,8 +17,6 @@ namespace {
 
 const int headWeight = 400;
 const int dayNumberWeight = 600;
-// The 六曜 under a day's number fills the rest of the cell's height.
-const int rokuyoPoints = 6;
 
 COLORREF weekdayColour(int weekday)
 {
@@ -48,15 +46,16 @@ void paintStripHeader(HDC target, HDC source, const WeekStripLayout& strip)
     }
 }
 
-// Each day of the cursor's week that is in the month: its 六曜 in small type
-// at the foot of its cell, in the colour of its number.
+// Each day of the cursor's week that is in the month: its 六曜 at the foot of
+// its cell, in the band under the numbers, as large as the list's text and
+// in the colour of its number.
 void paintStripRokuyo(HDC target, const WeekStripLayout& strip)
 {
-    OwnedFont font(createPointFont(target, Settings.BaseFontName, headWeight, rokuyoPoints));
+    OwnedFont font(createPointFont(target, Settings.BaseFontName, headWeight, Settings.FSYotei));
     SelectGuard selectedFont(target, font);
     TextColourGuard colour(target, Settings.WeekDayFg);
     const SYSTEMTIME& month = monthGrid.displayedMonth;
-    const int w = strip.columnWidth, r = strip.cursorRow, y = strip.rowTop(r), H = strip.cellHeight;
+    const int w = strip.columnWidth, r = strip.cursorRow, y = strip.rowTop(r), H = strip.rowHeight(r);
     for (int c = 0; c < 7; ++c) {
         const DayCell& cell = monthGrid.cells[7 * r + c];
         const wchar_t* name = cell.kind == CellInMonth ? rokuyoNameOf(month.wYear, month.wMonth, cell.day) : nullptr;
@@ -140,8 +139,8 @@ void drawText(HDC dc, const RECT& row, int x, const std::wstring& text, const RE
     }
     // The same line three times, each clipped to its piece: before the bar,
     // over it, after it.
-    const RECT pieces[] = {{clip.left, clip.top, overBar.left, clip.bottom}, overBar,
-                           {overBar.right, clip.top, clip.right, clip.bottom}};
+    const RECT pieces[] = {
+        {clip.left, clip.top, overBar.left, clip.bottom}, overBar, {overBar.right, clip.top, clip.right, clip.bottom}};
     for (const RECT& piece : pieces) {
         if (piece.right <= piece.left)
             continue;

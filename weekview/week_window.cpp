@@ -40,12 +40,12 @@ const int listGap = 10;
 
 int stripHeight()
 {
-    return 2 * (Settings.MDayCellHeight + Settings.MHeadCellHeight);
+    return weekStripLayout(Settings.MDayCellWidth).height();
 }
 
 int listTop()
 {
-    return 2 * (Settings.MDayCellHeight + Settings.MHeadCellHeight + listGap);
+    return stripHeight() + 2 * listGap;
 }
 
 // 1 when the appointment starts on a day before `key`, -1 after it, 0 on it.
