@@ -3,6 +3,7 @@
 #include "base/handles.h"
 #include "calendar/appointment.h"
 #include "render/scaling.h"
+#include "store/appointment_ops.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -131,7 +132,9 @@ void drawDayListItem(const DRAWITEMSTRUCT& item)
         SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
         fill = GetSysColor(COLOR_HIGHLIGHT);
     } else {
-        SetTextColor(dc, entry ? entry->appointment->colour : savedText);
+        // A cut appointment waiting for its paste is drawn greyed.
+        const bool cut = entry && isWaitingCut(*entry->appointment);
+        SetTextColor(dc, cut ? GetSysColor(COLOR_GRAYTEXT) : entry ? entry->appointment->colour : savedText);
         fill = savedBack;
     }
     OwnedBrush brush(CreateSolidBrush(fill));

@@ -231,7 +231,7 @@ void paintWeekStrips()
     paintStrip(wideWeekStripImage, wide);
 }
 
-void drawWeekListItem(const DRAWITEMSTRUCT& item)
+void drawWeekListItem(const DRAWITEMSTRUCT& item, bool waitingCut)
 {
     HDC dc = item.hDC;
     const RECT& row = item.rcItem;
@@ -249,8 +249,16 @@ void drawWeekListItem(const DRAWITEMSTRUCT& item)
     }
     const int b = weekColumnWidth(isLandscape(), isLongScreen());
     drawColumnLines(dc, row, b);
-    if (const auto* appointment = reinterpret_cast<const Appointment*>(item.itemData))
-        drawAppointment(dc, row, *appointment, b);
+    if (const auto* appointment = reinterpret_cast<const Appointment*>(item.itemData)) {
+        if (waitingCut && !(item.itemState & ODS_SELECTED)) {
+            Appointment greyed = *appointment;
+            greyed.colour = GetSysColor(COLOR_GRAYTEXT);
+            SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+            drawAppointment(dc, row, greyed, b);
+        } else {
+            drawAppointment(dc, row, *appointment, b);
+        }
+    }
     SetTextColor(dc, savedText);
     SetBkColor(dc, savedBack);
 }

@@ -13,4 +13,6 @@ void paintWeekStrips();
 // day's in the cursor colour), and for an appointment (the item data; 0 for
 // the empty last row) its bar over its days and hours, its times and its
 // subject. The columns are as wide as those of the strip shown above.
-void drawWeekListItem(const DRAWITEMSTRUCT& item);
+// `waitingCut`: the row's appointment is cut and waits for its paste: its
+// text and bar are drawn greyed.
+void drawWeekListItem(const DRAWITEMSTRUCT& item, bool waitingCut = false);

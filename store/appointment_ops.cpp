@@ -297,6 +297,11 @@ int deleteAppointment(const Appointment& appointment, DeleteMode mode)
     return 0;
 }
 
+bool isWaitingCut(const Appointment& appointment)
+{
+    return poomSession.clipboardState == clipboardCut && isOnClipboard(appointment);
+}
+
 int copyAppointment(const Appointment& appointment)
 {
     CommandStep step;

@@ -37,6 +37,9 @@ int newAppointmentOnCursorDay(HWND owner);
 // 0 or 21. Deleting the appointment a cut holds on the clipboard (or the
 // series of the cut occurrence) empties the clipboard.
 int deleteAppointment(const Appointment& appointment, DeleteMode mode);
+// Whether the record is the appointment (or occurrence) a cut holds on the
+// clipboard, waiting for its paste: the views draw it greyed.
+bool isWaitingCut(const Appointment& appointment);
 
 // Puts the appointment (for an occurrence, that occurrence) on the
 // clipboard with its contents as they are now; a cut one still pending

@@ -14,6 +14,7 @@
 #include "render/week_paint.h"
 #include "res/resource.h"
 #include "settings/settings.h"
+#include "store/appointment_ops.h"
 #include "store/month_query.h"
 
 #include <algorithm>
@@ -231,8 +232,10 @@ const Appointment* weekRowAppointment(LPARAM itemData)
 void drawWeekRow(const DRAWITEMSTRUCT& item)
 {
     // An empty list draws only its focus, with no row to paint.
-    if (item.itemID != static_cast<UINT>(-1))
-        drawWeekListItem(item);
+    if (item.itemID == static_cast<UINT>(-1))
+        return;
+    const Appointment* appointment = weekRowAppointment(static_cast<LPARAM>(item.itemData));
+    drawWeekListItem(item, appointment && isWaitingCut(*appointment));
 }
 
 // Back to the month view, its cursor frame on the day the week view reached.

@@ -8,8 +8,8 @@
 #include "calendar/month_grid.h"
 #include "render/backgrounds.h"
 #include "render/scaling.h"
-#include "render/week_layout.h"
 #include "render/text_contrast.h"
+#include "render/week_layout.h"
 #include "render/week_paint.h"
 #include "settings/settings.h"
 #include "store/month_query.h"
@@ -111,7 +111,7 @@ class WeekRow {
 public:
     WeekRow() : bitmap_(makeBitmap()) {}
 
-    Pixels paint(const Appointment* appointment, bool selected)
+    Pixels paint(const Appointment* appointment, bool selected, bool waitingCut = false)
     {
         {
             MemoryDC dc(nullptr);
@@ -126,7 +126,7 @@ public:
             item.rcItem = RECT{0, 0, width(), height()};
             item.itemState = selected ? ODS_SELECTED : 0;
             item.itemData = reinterpret_cast<ULONG_PTR>(appointment);
-            drawWeekListItem(item);
+            drawWeekListItem(item, waitingCut);
         }
         return Pixels(bitmap_);
     }
@@ -231,6 +231,25 @@ TEST_F(WeekPainting, ListRowsEdgeTheCursorColumn)
         EXPECT_EQ(pixels.at(scaleX(W + W / 2), middle), fill);
         EXPECT_EQ(pixels.count(RECT{0, 0, pixels.width(), pixels.height()}, textColour), 0);
     }
+}
+
+TEST_F(WeekPainting, ACutRowWaitingForItsPasteIsGreyed)
+{
+    WeekRow row;
+    Appointment appointment;
+    appointment.start = at(9, 15, 9);
+    appointment.end = at(9, 16, 18);
+    appointment.startHours = 9;
+    appointment.endHours = 18;
+    appointment.colour = barColour;
+    appointment.subject = L"会議";
+    const RECT all = {0, 0, WeekRow::width(), WeekRow::height()};
+    const Pixels cut = row.paint(&appointment, false, true);
+    EXPECT_EQ(cut.count(all, barColour), 0) << "the bar keeps its colour";
+    EXPECT_EQ(cut.count(all, textColour), 0) << "the text keeps its colour";
+    EXPECT_GT(cut.count(RECT{scaleX(70), 0, scaleX(90), WeekRow::height()}, GetSysColor(COLOR_GRAYTEXT)), 0);
+    // Chosen, it reads as any chosen row.
+    EXPECT_GT(row.paint(&appointment, true, true).count(all, barColour), 0);
 }
 
 TEST_F(WeekPainting, RepaintingLeavesNoGdiObjectsBehind)

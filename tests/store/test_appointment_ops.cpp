@@ -218,6 +218,23 @@ TEST_F(AppointmentOpsTest, CutThenCopyGivesCopiesOfTheSecond)
     EXPECT_EQ(summary(L"other"), "08 09:00-08 09:30, 21 09:00-21 09:30");
 }
 
+TEST_F(AppointmentOpsTest, OnlyTheCutItemIsMarkedAsWaitingAndOnlyUntilItsPaste)
+{
+    openApril(single + weekly);
+    copyAppointment(record(L"single", 3));
+    EXPECT_FALSE(isWaitingCut(record(L"single", 3))) << "a copy leaves its original as it was";
+    cutAppointment(record(L"weekly", 13));
+    buildMonth(monthOf(2009, 4));
+    EXPECT_TRUE(isWaitingCut(record(L"weekly", 13)));
+    EXPECT_FALSE(isWaitingCut(record(L"weekly", 20))) << "another occurrence of the cut one";
+    EXPECT_FALSE(isWaitingCut(record(L"single", 3)));
+    cursorOn(22);
+    ASSERT_EQ(pasteAppointment(), 0);
+    buildMonth(monthOf(2009, 4));
+    for (const Appointment& a : monthAppointments)
+        EXPECT_FALSE(isWaitingCut(a)) << "after the paste, on the " << a.start.wDay;
+}
+
 TEST_F(AppointmentOpsTest, ACutAppointmentStaysWhereItWasWhenTheProgramEnds)
 {
     openApril(single + weekly);
