@@ -1,5 +1,6 @@
 #include "app/calendar_window.h"
 
+#include "app/calendar_watching.h"
 #include "app/day_list.h"
 #include "app/jump_dialog.h"
 #include "app/navigation.h"
@@ -21,6 +22,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -128,6 +130,62 @@ void refreshFromStore(CalendarWindow& calendar)
 {
     rebuildMonth();
     calendar.view.render(calendar.window, noCursor, true);
+}
+
+// The appointment a list row stands for, to find its row again once the
+// list is filled anew.
+struct RowIdentity {
+    bool appointment = false;  // false: the empty last row
+    std::uint32_t oid = 0;
+    SYSTEMTIME start{};
+};
+
+bool sameRow(const RowIdentity& a, const RowIdentity& b)
+{
+    return a.appointment == b.appointment && a.oid == b.oid && a.start.wYear == b.start.wYear &&
+           a.start.wMonth == b.start.wMonth && a.start.wDay == b.start.wDay && a.start.wHour == b.start.wHour &&
+           a.start.wMinute == b.start.wMinute && a.start.wSecond == b.start.wSecond;
+}
+
+RowIdentity rowIdentity(CalendarWindow& calendar, LRESULT row)
+{
+    RowIdentity identity;
+    const LRESULT data = SendMessageW(calendar.list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    if (data == LB_ERR || data == 0)
+        return identity;
+    if (const Appointment* appointment = calendar.view.rowAppointment(data)) {
+        identity.appointment = true;
+        identity.oid = appointment->oid;
+        identity.start = appointment->start;
+    }
+    return identity;
+}
+
+// Another program changed the store (a sync, the companion, an editor): the
+// view shows it as it is now, the cursor where it was and, while the list
+// has the keys, the same appointment selected, or, when it is gone, nothing
+// (the keys back with the picture, the edit commands greyed).
+void showStoreAsItIsNow(CalendarWindow& calendar)
+{
+    const bool inList = GetFocus() == calendar.list;
+    const LRESULT selected = SendMessageW(calendar.list, LB_GETCURSEL, 0, 0);
+    const LRESULT top = SendMessageW(calendar.list, LB_GETTOPINDEX, 0, 0);
+    const RowIdentity chosen = selected == LB_ERR ? RowIdentity{} : rowIdentity(calendar, selected);
+    refreshFromStore(calendar);
+    if (inList && selected != LB_ERR) {
+        const LRESULT count = SendMessageW(calendar.list, LB_GETCOUNT, 0, 0);
+        LRESULT found = LB_ERR;
+        for (LRESULT row = 0; row < count && found == LB_ERR; ++row)
+            if (sameRow(rowIdentity(calendar, row), chosen))
+                found = row;
+        if (found == LB_ERR) {
+            leaveList(calendar);
+        } else {
+            SendMessageW(calendar.list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+            SendMessageW(calendar.list, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        }
+    }
+    repaint(calendar);
 }
 
 void showDate(CalendarWindow& calendar, const SYSTEMTIME& date)
@@ -317,9 +375,9 @@ void openCaretRow(CalendarWindow& calendar, int caret)
 {
     const LRESULT data = SendMessageW(calendar.list, LB_GETITEMDATA, static_cast<WPARAM>(caret), 0);
     if (data == LB_ERR || data == 0)
-        newAppointmentOnCursorDay(calendar.window);
+        complainOf(calendar.window, newAppointmentOnCursorDay(calendar.window));
     else if (const Appointment* appointment = calendar.view.rowAppointment(data))
-        showAppointment(calendar.window, *appointment);
+        complainOf(calendar.window, showAppointment(calendar.window, Appointment(*appointment)));
     refreshFromStore(calendar);
     SendMessageW(calendar.list, LB_SETCURSEL, static_cast<WPARAM>(caret), 0);
     repaint(calendar);
@@ -450,21 +508,20 @@ bool onMouseWheel(CalendarWindow& calendar, int delta, POINT screen)
         const bool back = calendar.wheel > 0;
         calendar.wheel += back ? -WHEEL_DELTA : WHEEL_DELTA;
         const int oldCell = monthGrid.cursor;
-        showMove(calendar, oldCell, back ? previousMonth(oldCell, MonthChangeMode::button)
-                                         : nextMonth(oldCell, MonthChangeMode::button));
+        showMove(calendar, oldCell,
+                 back ? previousMonth(oldCell, MonthChangeMode::button) : nextMonth(oldCell, MonthChangeMode::button));
     }
     return true;
 }
 
 LRESULT dispatchCalendarMessage(CalendarWindow& calendar, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // A sync changed the store: a view on the screen shows it (the month
-    // window waiting under the week is refreshed by the week's own showing).
-    if (message == syncFinishedMessage()) {
-        if (IsWindowVisible(window)) {
-            refreshFromStore(calendar);
-            repaint(calendar);
-        }
+    // A sync or another program changed the store: a view on the screen
+    // shows it (the month window waiting under the week is refreshed by the
+    // week's own showing).
+    if (message == syncFinishedMessage() || message == calendarChangedElsewhereMessage()) {
+        if (IsWindowVisible(window))
+            showStoreAsItIsNow(calendar);
         return 0;
     }
     switch (message) {

@@ -31,13 +31,6 @@ void complain(HWND owner, const wchar_t* text)
     showError(owner, text);
 }
 
-void complainOf(HWND owner, int failure)
-{
-    wchar_t text[200];
-    if (failure && LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(failure), text, 200) > 0)
-        complain(owner, text);
-}
-
 // The appointment of the list's selected row; none when no row is selected
 // or the row is the empty last one.
 const Appointment* selectedAppointment(HWND list, RowAppointment rowAppointment)
@@ -52,6 +45,13 @@ const Appointment* selectedAppointment(HWND list, RowAppointment rowAppointment)
 }
 
 }  // namespace
+
+void complainOf(HWND owner, int failure)
+{
+    wchar_t text[200];
+    if (failure && LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(failure), text, 200) > 0)
+        complain(owner, text);
+}
 
 void setEditCommandsEnabled(HWND menuBar, bool enabled)
 {
@@ -89,8 +89,10 @@ void updateUndoCommands(HMENU popup)
 
 void editSelected(HWND owner, HWND list, RowAppointment rowAppointment)
 {
+    // A copy of the record: the month may be read again while the editor
+    // is open (a sync ends).
     if (const Appointment* appointment = selectedAppointment(list, rowAppointment))
-        editAppointment(owner, *appointment);
+        complainOf(owner, editAppointment(owner, Appointment(*appointment)));
     else
         complain(owner, L"編集する予定を選択してください。");
 }
@@ -98,7 +100,7 @@ void editSelected(HWND owner, HWND list, RowAppointment rowAppointment)
 void copySelected(HWND owner, HWND list, RowAppointment rowAppointment)
 {
     if (const Appointment* appointment = selectedAppointment(list, rowAppointment))
-        copyAppointment(*appointment);
+        complainOf(owner, copyAppointment(*appointment));
     else
         complain(owner, L"コピーする予定を選択してください。");
 }
@@ -106,27 +108,30 @@ void copySelected(HWND owner, HWND list, RowAppointment rowAppointment)
 void cutSelected(HWND owner, HWND list, RowAppointment rowAppointment)
 {
     if (const Appointment* appointment = selectedAppointment(list, rowAppointment))
-        cutAppointment(*appointment);
+        complainOf(owner, cutAppointment(*appointment));
     else
         complain(owner, L"カットする予定を選択してください。");
 }
 
 void deleteSelected(HWND owner, HWND list, RowAppointment rowAppointment)
 {
-    const Appointment* appointment = selectedAppointment(list, rowAppointment);
-    if (!appointment) {
+    const Appointment* selected = selectedAppointment(list, rowAppointment);
+    if (!selected) {
         complain(owner, L"削除する予定を選択してください。");
         return;
     }
-    if (appointment->recurring != 1) {
-        deleteAppointment(*appointment, DeleteMode::notRecurring);
+    // The record as it is now: while the question is open a sync may end
+    // and the month be read again.
+    const Appointment appointment = *selected;
+    if (appointment.recurring != 1) {
+        complainOf(owner, deleteAppointment(appointment, DeleteMode::notRecurring));
         return;
     }
     const int answer = askRecurringDelete(owner);
     if (answer == IDC_DELETE_ALL)
-        deleteAppointment(*appointment, DeleteMode::allOccurrences);
+        complainOf(owner, deleteAppointment(appointment, DeleteMode::allOccurrences));
     else if (answer == IDC_DELETE_THIS_ONLY)
-        deleteAppointment(*appointment, DeleteMode::thisOccurrence);
+        complainOf(owner, deleteAppointment(appointment, DeleteMode::thisOccurrence));
 }
 
 void pasteOrComplain(HWND owner)
@@ -149,7 +154,7 @@ AppointmentCommand runAppointmentCommand(HWND owner, HWND list, RowAppointment r
     case IDM_PASTE:
     case IDM_POP_PASTE: pasteOrComplain(owner); return AppointmentCommand::storeChanged;
     case IDM_NEW:
-    case IDM_POP_NEW: newAppointmentOnCursorDay(owner); return AppointmentCommand::storeChanged;
+    case IDM_POP_NEW: complainOf(owner, newAppointmentOnCursorDay(owner)); return AppointmentCommand::storeChanged;
     case IDM_EDIT:
     case IDM_POP_EDIT: editSelected(owner, list, rowAppointment); return AppointmentCommand::storeChanged;
     case IDM_DELETE:

@@ -20,6 +20,10 @@ void updateUndoCommands(HMENU popup);
 // nothing. A command the menu has no item for is always offered.
 bool commandOffered(HWND menuBar, UINT command);
 
+// The message of a failure number of the appointment operations
+// (store/appointment_ops.h), captioned "エラー", over `owner`; nothing for 0.
+void complainOf(HWND owner, int failure);
+
 // The appointment a row of a view's list stands for, from the row's item
 // data (never 0: the empty last row holds none): the day list's rows hold
 // DayEntry records, the week list's Appointment records.

@@ -1,6 +1,7 @@
 // Start-up and shutdown: one instance, settings, the main window, the data
 // sources and today's month, the message loop, and the shutdown order.
 
+#include "app/calendar_watching.h"
 #include "app/calendar_window.h"
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -107,6 +108,7 @@ bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedu
     }
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
+    startFollowingCalendarFile();
     setSyncNowHandler(syncFromMenu);
     // The start-up sync begins once the loop runs, the month on the screen.
     if (Settings.SyncAtStart && !Settings.SyncUrl.empty())
@@ -117,6 +119,7 @@ bool initInstance(HINSTANCE instance, int showCommand, WNDPROC weekWindowProcedu
 void shutDown()
 {
     stopSync();
+    stopFollowingCalendarFile();
     closeDataSources();
 }
 

@@ -36,6 +36,9 @@
 #define IDS_REDO_CHANGED_MEANWHILE 25  // ほかのプログラムが予定を変更したため、やり直せません。
 #define IDS_PASTE_FAILED 26  // 予定表のファイルに保存できなかったため、ペーストできませんでした。
 #define IDS_PASTE_NO_DAY 27  // ペーストする日を選択してください。
+#define IDS_APPOINTMENT_GONE 28  // この予定は見つかりません。ほかのプログラムが削除したか、移動したようです。
+#define IDS_EDIT_NOT_SAVED                                                                                             \
+    29  // ほかのプログラムがこの予定を削除したか移動したため、編集した内容を保存できませんでした。
 
 // Menus
 #define IDR_SOFT_KEY_MENU 137      // 週表示 | メニュー

@@ -89,13 +89,22 @@ HResult findForClipboard(const Appointment& appointment, std::shared_ptr<pim::Ap
     return poomSession.application->GetItemFromOid(appointment.oid, held);
 }
 
-// The occurrence's own viewer, which takes no owner: 0 or 20.
+// What the store's viewer or editor ended with: 0, the edit lost to another
+// program's deletion of the item meanwhile, or `failure`.
+int screenResult(HResult hr, int failure)
+{
+    if (!failed(hr))
+        return 0;
+    return hr == pim::resultNotFound ? IDS_EDIT_NOT_SAVED : failure;
+}
+
+// The occurrence's own viewer, which takes no owner: 0, 20, 28 or 29.
 int showOccurrence(const Appointment& appointment)
 {
     std::shared_ptr<pim::Appointment> occurrence;
-    if (failed(findOccurrence(appointment, occurrence)) || failed(occurrence->Display()))
-        return IDS_EDIT_FAILED;
-    return 0;
+    if (failed(findOccurrence(appointment, occurrence)))
+        return IDS_APPOINTMENT_GONE;
+    return screenResult(occurrence->Display(), IDS_EDIT_FAILED);
 }
 
 bool sameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
@@ -132,6 +141,11 @@ void emptyClipboard()
 int holdOnClipboard(const Appointment& appointment, int state)
 {
     PoomSession& session = poomSession;
+    // Another program took the item away since the month was read: the
+    // clipboard stays as it was.
+    std::shared_ptr<pim::Appointment> held, contents;
+    if (failed(findForClipboard(appointment, held)) || !held)
+        return IDS_APPOINTMENT_GONE;
     // A cut that is replaced ends as a deletion: the user took the item
     // away and never put it anywhere. Taking the same item again is not
     // replacing it, and must not lose it.
@@ -141,8 +155,7 @@ int holdOnClipboard(const Appointment& appointment, int state)
     // The contents are taken now, a copied occurrence as a single
     // appointment at its time: a paste puts in what was copied, whatever
     // becomes of the original meanwhile, here or in another program.
-    std::shared_ptr<pim::Appointment> held, contents;
-    if (failed(findForClipboard(appointment, held)) || !held || failed(held->Copy(contents)) || !contents)
+    if (failed(held->Copy(contents)) || !contents)
         return 0;
     session.clipboardItem = std::move(held);
     session.clipboardContents = std::move(contents);
@@ -204,9 +217,9 @@ int showAppointment(HWND owner, const Appointment& appointment)
     if (appointment.recurring == 1)
         return showOccurrence(appointment);
     std::shared_ptr<pim::Item> item;
-    if (failed(findItem(appointment, item)) || failed(item->Display(owner)))
-        return IDS_REGISTER_FAILED;
-    return 0;
+    if (failed(findItem(appointment, item)))
+        return IDS_APPOINTMENT_GONE;
+    return screenResult(item->Display(owner), IDS_REGISTER_FAILED);
 }
 
 int editAppointment(HWND owner, const Appointment& appointment)
@@ -215,9 +228,9 @@ int editAppointment(HWND owner, const Appointment& appointment)
     if (appointment.recurring == 1)
         return showOccurrence(appointment);
     std::shared_ptr<pim::Item> item;
-    if (failed(findItem(appointment, item)) || failed(item->Edit(owner)))
-        return IDS_EDIT_FAILED;
-    return 0;
+    if (failed(findItem(appointment, item)))
+        return IDS_APPOINTMENT_GONE;
+    return screenResult(item->Edit(owner), IDS_EDIT_FAILED);
 }
 
 SYSTEMTIME newAppointmentStart(const SYSTEMTIME& now, const SYSTEMTIME& displayedMonth, int cursorDay)
@@ -283,14 +296,20 @@ int deleteAppointment(const Appointment& appointment, DeleteMode mode)
     // nothing left to move, and a paste must not bring it back. (One that
     // another program deleted is still pasted.)
     const bool takesTheCut = poomSession.clipboardState == clipboardCut && isOnClipboard(appointment, !oneOccurrence);
+    // Another program may have taken it away since the month was read.
+    auto deletion = [](HResult hr) { return hr == pim::resultNotFound ? IDS_APPOINTMENT_GONE : IDS_DELETE_FAILED; };
     if (oneOccurrence) {
         std::shared_ptr<pim::Appointment> occurrence;
-        if (failed(findOccurrence(appointment, occurrence)) || failed(occurrence->Delete()))
-            return IDS_DELETE_FAILED;
+        if (failed(findOccurrence(appointment, occurrence)))
+            return IDS_APPOINTMENT_GONE;
+        if (const HResult hr = occurrence->Delete(); failed(hr))
+            return deletion(hr);
     } else {
         std::shared_ptr<pim::Item> item;
-        if (failed(findItem(appointment, item)) || failed(item->Delete()))
-            return IDS_DELETE_FAILED;
+        if (failed(findItem(appointment, item)))
+            return IDS_APPOINTMENT_GONE;
+        if (const HResult hr = item->Delete(); failed(hr))
+            return deletion(hr);
     }
     if (takesTheCut)
         emptyClipboard();

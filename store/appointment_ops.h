@@ -8,8 +8,11 @@
 //
 // The operations that can fail return 0 or the number of a message
 // (res/resource.h): 17 IDS_REGISTER_FAILED, 20 IDS_EDIT_FAILED, 21
-// IDS_DELETE_FAILED, 26 IDS_PASTE_FAILED, 27 IDS_PASTE_NO_DAY. They show
-// nothing themselves.
+// IDS_DELETE_FAILED, 26 IDS_PASTE_FAILED, 27 IDS_PASTE_NO_DAY, and for an
+// item another program took away since the month was read, 28
+// IDS_APPOINTMENT_GONE (found gone before anything was done) or 29
+// IDS_EDIT_NOT_SAVED (gone while its editor was open). They show nothing
+// themselves.
 #pragma once
 
 #include "base/wintypes.h"
@@ -25,16 +28,17 @@ enum class DeleteMode {
 };
 
 // The store's viewer on the appointment: 0, 17 when a single appointment
-// cannot be shown, 20 when an occurrence cannot. The main window passes the
+// cannot be shown, 20 when an occurrence cannot, 28 or 29. The main window passes the
 // day list's entry, the week window the record itself.
 int showAppointment(HWND owner, const DayEntry& entry);
 int showAppointment(HWND owner, const Appointment& appointment);
-// The store's editor on the appointment (the viewer for an occurrence): 0 or 20.
+// The store's editor on the appointment (the viewer for an occurrence): 0,
+// 20, 28 or 29.
 int editAppointment(HWND owner, const Appointment& appointment);
 // A new appointment on the cursor day, handed to the store's editor, which
 // stores it if the user completes it: 0 or 17.
 int newAppointmentOnCursorDay(HWND owner);
-// 0 or 21. Deleting the appointment a cut holds on the clipboard (or the
+// 0, 21 or 28. Deleting the appointment a cut holds on the clipboard (or the
 // series of the cut occurrence) empties the clipboard.
 int deleteAppointment(const Appointment& appointment, DeleteMode mode);
 // Whether the record is the appointment (or occurrence) a cut holds on the
@@ -43,8 +47,8 @@ bool isWaitingCut(const Appointment& appointment);
 
 // Puts the appointment (for an occurrence, that occurrence) on the
 // clipboard with its contents as they are now; a cut one still pending
-// there is deleted first, unless it is this same appointment. Always 0:
-// when the item cannot be found the clipboard is left empty.
+// there is deleted first, unless it is this same appointment. 0, or 28 when
+// the item is gone (the clipboard is left as it was).
 int copyAppointment(const Appointment& appointment);
 int cutAppointment(const Appointment& appointment);
 // A copied appointment: a new single appointment on the cursor day with

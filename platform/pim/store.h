@@ -134,6 +134,14 @@ public:
     // ImportCalendar.
     HResult UpdateEvents(const EventUpdates& updates, UpdateSummary& out);
 
+    // For a program that heard the calendar file change: reads it again
+    // unless it still holds what the store shows, stamp and bytes alike;
+    // `changed` tells whether the store now shows another calendar (never
+    // after the store's own writes). Fails when the file cannot be read, or
+    // is no longer a calendar (which the store then neither reads nor
+    // writes until it is one again).
+    HResult CatchUp(bool& changed);
+
     // The program's changes, step by step, taken back and made again (with
     // StoreOptions::keepJournal): the changes made between BeginStep and
     // its EndStep (they nest) are one step, and a change made outside is a

@@ -59,6 +59,17 @@ HResult Application::GetItemFromOid(std::uint32_t oid, std::shared_ptr<Appointme
     return resultOk;
 }
 
+HResult Application::CatchUp(bool& changed)
+{
+    changed = false;
+    const auto shown = core_->index;
+    const bool wasUnusable = core_->unusable;
+    if (core_->catchUp() != resultOk)
+        return resultFailed;
+    changed = wasUnusable || core_->index != shown;
+    return resultOk;
+}
+
 HResult Application::GetItemFromOidEx(std::uint32_t oid, std::uint32_t, std::shared_ptr<Item>& out)
 {
     out.reset();

@@ -128,6 +128,18 @@ inline void turnRealWheel(HWND window, int notches)
     runProgramLoop(150);
 }
 
+// The subjects of the day list's rows, "" for the empty last row.
+inline std::vector<std::wstring> dayListSubjects()
+{
+    std::vector<std::wstring> subjects;
+    const LRESULT count = SendMessageW(dayList, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+        auto entry = reinterpret_cast<const DayEntry*>(SendMessageW(dayList, LB_GETITEMDATA, row, 0));
+        subjects.push_back(entry ? entry->appointment->subject : L"");
+    }
+    return subjects;
+}
+
 inline SYSTEMTIME dateOf(int year, int month, int day)
 {
     SYSTEMTIME t = dateAt(year, month, day);

@@ -50,17 +50,7 @@ protected:
 
     std::string calendarFile() const { return folder.read(L"pim\\calendar.ics"); }
 
-    // The subjects of the day list's rows, "" for the empty last row.
-    static std::vector<std::wstring> rows()
-    {
-        std::vector<std::wstring> subjects;
-        const LRESULT count = SendMessageW(dayList, LB_GETCOUNT, 0, 0);
-        for (LRESULT row = 0; row < count; ++row) {
-            auto entry = reinterpret_cast<const DayEntry*>(SendMessageW(dayList, LB_GETITEMDATA, row, 0));
-            subjects.push_back(entry ? entry->appointment->subject : L"");
-        }
-        return subjects;
-    }
+    static std::vector<std::wstring> rows() { return dayListSubjects(); }
 
     // The days of March on which `subject` has an appointment.
     static std::vector<int> daysOf(const std::wstring& subject)

@@ -142,6 +142,44 @@ TEST_F(StoreTest, ASameSizeRewriteIsNoticed)
     }
 }
 
+// What a program that heard the file change learns from CatchUp: a change
+// only when another writer made one, the same size and time stamp
+// included, and a failure while the file is not a calendar.
+TEST_F(StoreTest, CatchingUpTellsAnotherWritersChangeFromTheStoresOwn)
+{
+    const std::string a = event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n");
+    writeFile(file, calendarOf(a));
+    ASSERT_EQ(open(), resultOk);
+    bool changed = true;
+    auto catchUp = [&] {
+        changed = !changed;
+        return app->CatchUp(changed);
+    };
+    EXPECT_EQ(catchUp(), resultOk);
+    EXPECT_FALSE(changed) << "nothing happened";
+    auto april = month(2009, 4);
+    ASSERT_EQ(april[0]->put_Start(ole(2009, 4, 12, 9)), resultOk);
+    ASSERT_EQ(april[0]->Save(), resultOk);
+    EXPECT_EQ(catchUp(), resultOk);
+    EXPECT_FALSE(changed) << "the store's own save";
+    // Another writer changes one letter and puts the time stamp back.
+    const auto written = fs::last_write_time(file);
+    std::string text = readFile(file);
+    text.replace(text.find("SUMMARY:a"), 9, "SUMMARY:b");
+    writeFile(file, text);
+    fs::last_write_time(file, written);
+    EXPECT_EQ(catchUp(), resultOk);
+    EXPECT_TRUE(changed) << "the same size, the same stamp";
+    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"b 20090412T090000-20090412T090000"}));
+    writeFile(file, "half a calendar");
+    EXPECT_LT(catchUp(), 0);
+    EXPECT_FALSE(changed);
+    writeFile(file, calendarOf(a));
+    EXPECT_EQ(catchUp(), resultOk);
+    EXPECT_TRUE(changed) << "a calendar again";
+    EXPECT_EQ(monthSummary(2009, 4), (std::vector<std::string>{"a 20090410T093000-20090410T093000"}));
+}
+
 TEST_F(StoreTest, ACrashBetweenWritingAndSwappingKeepsTheOldFile)
 {
     const std::string original = calendarOf(event("a", "DTSTART:20090410T093000\r\nSUMMARY:a\r\n"));

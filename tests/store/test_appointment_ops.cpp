@@ -297,33 +297,30 @@ TEST_F(AppointmentOpsTest, FailuresGiveTheirNumbers)
     Appointment missingWeek = record(L"weekly", 20);
     missingWeek.start.wDay = 21;  // no occurrence starts then
     ASSERT_EQ(deleteAppointment(gone, DeleteMode::notRecurring), 0);
-    EXPECT_EQ(deleteAppointment(gone, DeleteMode::notRecurring), IDS_DELETE_FAILED);
+    EXPECT_EQ(deleteAppointment(gone, DeleteMode::notRecurring), IDS_APPOINTMENT_GONE);
     ASSERT_EQ(deleteAppointment(goneOccurrence, DeleteMode::thisOccurrence), 0);
-    struct Case {
-        const char* name;
-        const Appointment& appointment;
-        int show;
-    } cases[] = {
-        {"deleted appointment", gone, IDS_REGISTER_FAILED},
-        {"deleted occurrence", goneOccurrence, IDS_EDIT_FAILED},
-        {"no such occurrence", missingWeek, IDS_EDIT_FAILED},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(showAppointment(owner, c.appointment), c.show);
-        EXPECT_EQ(editAppointment(owner, c.appointment), IDS_EDIT_FAILED);
-        EXPECT_EQ(deleteAppointment(c.appointment, DeleteMode::thisOccurrence), IDS_DELETE_FAILED);
-        // Copy and cut leave the clipboard empty when the item is not found.
-        EXPECT_EQ(copyAppointment(c.appointment), 0);
-        EXPECT_EQ(poomSession.clipboardState, 0);
-        EXPECT_EQ(cutAppointment(c.appointment), 0);
-        EXPECT_EQ(poomSession.clipboardItem, nullptr);
-        EXPECT_EQ(poomSession.clipboardState, 0);
+    // Each says the item is gone; copy and cut leave the clipboard as it was
+    // (here holding a copy of the weekly series' 27th).
+    buildMonth(monthOf(2009, 4));
+    copyAppointment(record(L"weekly", 27));
+    const Appointment* cases[] = {&gone, &goneOccurrence, &missingWeek};
+    for (const Appointment* c : cases) {
+        SCOPED_TRACE(c->start.wDay);
+        EXPECT_EQ(showAppointment(owner, *c), IDS_APPOINTMENT_GONE);
+        EXPECT_EQ(editAppointment(owner, *c), IDS_APPOINTMENT_GONE);
+        EXPECT_EQ(deleteAppointment(*c, DeleteMode::thisOccurrence), IDS_APPOINTMENT_GONE);
+        EXPECT_EQ(copyAppointment(*c), IDS_APPOINTMENT_GONE);
+        EXPECT_EQ(cutAppointment(*c), IDS_APPOINTMENT_GONE);
+        EXPECT_EQ(poomSession.clipboardState, 1);
     }
+    cursorOn(28);
+    EXPECT_EQ(pasteAppointment(), 0);
+    buildMonth(monthOf(2009, 4));
+    EXPECT_EQ(summary(L"weekly"), "06 10:00-06 11:30*, 20 10:00-20 11:30*, 27 10:00-27 11:30*, 28 10:00-28 11:30");
     // The whole series still goes, whichever occurrence's record names it.
     EXPECT_EQ(deleteAppointment(missingWeek, DeleteMode::allOccurrences), 0);
     restart();
-    EXPECT_TRUE(monthAppointments.empty());
+    EXPECT_EQ(summary(L"weekly"), "28 10:00-28 11:30") << "the pasted copy stays";
 }
 
 TEST_F(AppointmentOpsTest, PastingWithAnEmptyClipboardChangesNothing)

@@ -118,7 +118,8 @@ private:
         NextDialog* self = current_;
         HWND dialog = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!self || !dialog)
+        // An answer that runs a loop of its own keeps its dialog meanwhile.
+        if (!self || !dialog || self->answering_)
             return;
         if (self->seen_) {
             PostMessageW(dialog, WM_CLOSE, 0, 0);
@@ -129,10 +130,13 @@ private:
         GetWindowTextW(dialog, caption, 128);
         self->caption_ = caption;
         self->text_ = textOf(dialog, 0xFFFF);
+        self->answering_ = true;
         self->answer_(dialog);
+        self->answering_ = false;
     }
 
     static inline NextDialog* current_ = nullptr;
+    bool answering_ = false;
     std::function<void(HWND)> answer_;
     UINT_PTR timer_ = 0;
     bool seen_ = false;
