@@ -11,6 +11,7 @@
 #include "store/poom_session.h"
 #include "tests/app/app_fixture.h"
 #include "tests/dialogs/sheet_steps.h"
+#include "tests/render/render_probe.h"
 
 #include <commctrl.h>
 
@@ -60,6 +61,20 @@ protected:
             if (a.subject == subject && a.start.wMonth == 3)
                 days.push_back(a.start.wDay);
         return days;
+    }
+
+    // The day list as it draws itself.
+    static Pixels listPicture()
+    {
+        RECT client;
+        GetClientRect(dayList, &client);
+        OwnedBitmap bitmap(CreateCompatibleBitmap(WindowDC(nullptr), client.right, client.bottom));
+        {
+            MemoryDC dc(nullptr);
+            SelectGuard selected(dc, bitmap);
+            SendMessageW(dayList, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+        }
+        return Pixels(bitmap);
     }
 
     static bool editItemsGreyed()
@@ -224,6 +239,13 @@ TEST_F(CommandsTest, CopyCutAndPasteThroughTheMenus)
     selectRow(26, 0);
     command(IDM_POP_CUT);
     EXPECT_FALSE(greyed(IDM_PASTE));
+    {
+        // Waiting for its paste, the cut one is drawn greyed.
+        const Pixels list = listPicture();
+        const RECT firstRow = {0, 0, list.width(), static_cast<int>(SendMessageW(dayList, LB_GETITEMHEIGHT, 0, 0))};
+        EXPECT_GT(list.count(firstRow, GetSysColor(COLOR_GRAYTEXT)), 0);
+        EXPECT_EQ(list.count(firstRow, Settings.YoteiDefFg), 0);
+    }
     EXPECT_EQ(daysOf(L"朝会"), (std::vector<int>{18, 25, 25, 26}));
     goTo(2009, 3, 27);
     command(IDM_PASTE);
