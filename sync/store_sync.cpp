@@ -1026,7 +1026,7 @@ std::string syncCountsLine(const SyncCounts& counts)
     return "pulled=" + std::to_string(counts.pulled) + " pushed=" + std::to_string(counts.pushed) +
            " deleted_here=" + std::to_string(counts.deletedHere) +
            " deleted_there=" + std::to_string(counts.deletedThere) + " conflicts=" + std::to_string(counts.conflicts) +
-           " kept=" + std::to_string(counts.kept);
+           " kept=" + std::to_string(counts.kept) + " refused=" + std::to_string(counts.refused);
 }
 
 }  // namespace dav

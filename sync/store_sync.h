@@ -36,6 +36,15 @@ struct SyncCounts {
     int deletedThere = 0;  // resources removed from the server
     int conflicts = 0;     // events changed on both sides, kept here as " (競合)" copies
     int kept = 0;          // events one side lost by a restore or a bulk deletion not agreed to, given back to it
+    int refused = 0;       // events the server would not store (SyncOutcome::refused)
+};
+
+// An event the server would not take: it stays here as it is, and is
+// offered again only once it changes.
+struct RefusedEvent {
+    std::string uid;
+    std::wstring subject;
+    std::wstring reason;  // in Japanese, from the server's answer (its precondition and description)
 };
 
 // A sync that would delete more than half of one side's events, and more
@@ -65,6 +74,9 @@ struct SyncOutcome {
     std::wstring missing;  // the subject (or the resource's name) of the event not returned
     BulkDeletion bulk;
     SyncCounts counts;  // what was done, a failed or cancelled sync too
+    // The events the server refused, this sync or an earlier one, while
+    // they have not changed since.
+    std::vector<RefusedEvent> refused;
     // The category names of the pulled events, for the category database
     // (which the caller keeps, on its own thread).
     std::vector<std::wstring> categories;
@@ -101,7 +113,7 @@ SyncOutcome syncStore(CalDavClient& client, const std::wstring& address, pim::Ap
 std::wstring syncFailureText(const SyncOutcome& outcome);
 
 // The counts in the companion's form:
-// "pulled=N pushed=N deleted_here=N deleted_there=N conflicts=N kept=N".
+// "pulled=N pushed=N deleted_here=N deleted_there=N conflicts=N kept=N refused=N".
 std::string syncCountsLine(const SyncCounts& counts);
 
 }  // namespace dav

@@ -236,47 +236,47 @@ def main():
 
         # (what is done first, the folder synced, the counts expected)
         steps = [
-            ("first upload", None, a, "pulled=0 pushed=4 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+            ("first upload", None, a, "pulled=0 pushed=4 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
             # b's "both" differs from the server's: the server's stays, b's becomes a copy.
-            ("first sync of the second folder", None, b, "pulled=3 pushed=2 deleted_here=0 deleted_there=0 conflicts=1 kept=0"),
-            ("first download", None, a, "pulled=2 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
-            ("nothing to do", None, b, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+            ("first sync of the second folder", None, b, "pulled=3 pushed=2 deleted_here=0 deleted_there=0 conflicts=1 kept=0 refused=0"),
+            ("first download", None, a, "pulled=2 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
+            ("nothing to do", None, b, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
             ("an edit and a deletion in a", lambda: (edit_subject(a, "shared@example.org", "共有 (a で変更)"),
                                                      delete_event(a, "gone-a")),
-             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=1 conflicts=0 kept=0"),
+             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=1 conflicts=0 kept=0 refused=0"),
             ("an edit and a deletion in b", lambda: (edit_subject(b, "series/1", "週次の会議 (b で変更)"),
                                                      delete_event(b, "b-only")),
-             b, "pulled=1 pushed=1 deleted_here=1 deleted_there=1 conflicts=0 kept=0"),
-            ("a hears of b's", None, a, "pulled=1 pushed=0 deleted_here=1 deleted_there=0 conflicts=0 kept=0"),
+             b, "pulled=1 pushed=1 deleted_here=1 deleted_there=1 conflicts=0 kept=0 refused=0"),
+            ("a hears of b's", None, a, "pulled=1 pushed=0 deleted_here=1 deleted_there=0 conflicts=0 kept=0 refused=0"),
             ("changed on both sides: a first", lambda: (edit_subject(a, "both", "a の版 2"),
                                                         edit_subject(b, "both", "b の版 2")),
-             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
-            ("changed on both sides: then b", None, b, "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0"),
-            ("a gets b's copy", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
+            ("changed on both sides: then b", None, b, "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0 refused=0"),
+            ("a gets b's copy", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
             ("deleted in a, changed in b", lambda: (delete_event(a, "shared@example.org"),
                                                     edit_subject(b, "shared@example.org", "共有 (b で変更)")),
-             a, "pulled=0 pushed=0 deleted_here=0 deleted_there=1 conflicts=0 kept=0"),
-            ("b's change comes back", None, b, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
-            ("and reaches a", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+             a, "pulled=0 pushed=0 deleted_here=0 deleted_there=1 conflicts=0 kept=0 refused=0"),
+            ("b's change comes back", None, b, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
+            ("and reaches a", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
             ("changed in a, deleted in b", lambda: (edit_subject(a, "series/1", "週次の会議 (a で変更)"),
                                                     delete_event(b, "series/1")),
-             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
-            ("a's change comes back to b", None, b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
+            ("a's change comes back to b", None, b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
             ("a UID with '/' and a Japanese subject", lambda: odd_event(a),
-             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+             a, "pulled=0 pushed=1 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
             ("unknown token: a full comparison", lambda: bogus_token(b),
-             b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+             b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
             # The server's change is not heard of in the pull: the push is refused
             # (412) and the rules apply to what the server has.
             ("changed meanwhile on the server", lambda: (server_edit("both", "ほかの端末の版"), token_now(a),
                                                          edit_subject(a, "both", "a の版 3")),
-             a, "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0"),
-            ("the last of it to b", None, b, "pulled=2 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+             a, "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0 refused=0"),
+            ("the last of it to b", None, b, "pulled=2 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
             # Another client's event with a rule without end, every second.
             ("a hostile rule from the server", lambda: server_add("hostile.ics", calendar(
                 event("hostile", "20090312T000000", "毎秒", "RRULE:FREQ=SECONDLY;BYSECOND=0,1,2,3,4,5,6,7,8,9\r\n"))),
-             b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
-            ("and a", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"),
+             b, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
+            ("and a", None, a, "pulled=1 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"),
         ]
         for what, change, folder, expected in steps:
             if change:
@@ -336,7 +336,7 @@ def main():
         check(0 < uploaded < 300, "the sync was killed midway (%d uploaded)" % uploaded)
         result, lines = sync(big)
         check(result.returncode == 0 and lines and lines[-1] ==
-              "pulled=0 pushed=%d deleted_here=0 deleted_there=0 conflicts=0 kept=0" % (300 - uploaded),
+              "pulled=0 pushed=%d deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0" % (300 - uploaded),
               "the sync run again finishes the upload: %r %r" % (lines, result.stderr))
         check(len(server.resources()) == 300, "300 on the server: %d" % len(server.resources()))
         check(len(summaries(big)) == 300, "300 in the folder: %d" % len(summaries(big)))
@@ -344,7 +344,7 @@ def main():
         result, lines = sync(second)
         check(result.returncode == 0 and len(summaries(second)) == 300, "300 in a second folder: %d" % len(summaries(second)))
         result, lines = sync(big, "--requests")
-        check(lines[-2:] in (["requests=%d" % n, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0"]
+        check(lines[-2:] in (["requests=%d" % n, "pulled=0 pushed=0 deleted_here=0 deleted_there=0 conflicts=0 kept=0 refused=0"]
                              for n in (1, 2, 3)), "a sync with nothing to do: %r" % lines)
 
     # The server is gone now.

@@ -133,7 +133,7 @@ TEST_F(StoreSync, ASaveDuringASyncIsNeitherLostNorOverwritten)
     outcome = sync(*store);
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(dav::syncCountsLine(outcome.counts),
-              "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0");
+              "pulled=1 pushed=1 deleted_here=0 deleted_there=0 conflicts=1 kept=0 refused=0");
     EXPECT_EQ(subjects(), "サーバー;手元 (競合);");
     EXPECT_EQ(onServer(), 2u);
 }
